@@ -1,0 +1,266 @@
+// Glyph mask: measuring, supersampled rasterisation and the block reduction.
+
+#include "mask.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "bitmap.h"
+#include "canvas.h"
+#include "font.h"
+#include "fx_font.h"
+#include "text.h"
+
+namespace {
+
+// Row r (0 = top) of a bottom-up buffer of `height` rows.
+inline std::uint8_t* BottomUpRow(std::uint8_t* buffer, std::int32_t height, std::int32_t stride, std::int32_t r) {
+  return buffer + static_cast<std::ptrdiff_t>(height - 1 - r) * stride;
+}
+
+// Saturating int64 -> int32, for coordinates scaled from caller input.
+inline std::int32_t Saturate32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+// The owner canvas font's description with height and width multiplied by
+// scale (signs kept, a zero width stays zero); every other field as it is.
+TLogFont ScaledLogFont(const TLogFont& lf, std::int32_t scale) {
+  TLogFont scaled = lf;
+  scaled.Height = Saturate32(static_cast<std::int64_t>(lf.Height) * scale);
+  scaled.Width = Saturate32(static_cast<std::int64_t>(lf.Width) * scale);
+  return scaled;
+}
+
+// Escapement (tenths of a degree) in radians.
+inline double EscapementAngle(const TLogFont& lf) { return lf.Escapement * std::numbers::pi / 1800.0; }
+
+void ReduceHigh(const std::uint8_t* gray, std::int32_t gs, std::int32_t width, std::int32_t height, std::uint8_t* mask,
+                std::int32_t ms) {
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* g0 = gray + static_cast<std::ptrdiff_t>(4 * y) * gs;
+    const std::uint8_t* g1 = g0 + gs;
+    const std::uint8_t* g2 = g1 + gs;
+    const std::uint8_t* g3 = g2 + gs;
+    std::uint8_t* dst = BottomUpRow(mask, height, ms, y);
+    for (std::int32_t x = 0; x < width; ++x, g0 += 4, g1 += 4, g2 += 4, g3 += 4) {
+      const std::uint32_t sum = g0[0] + g0[1] + g0[2] + g0[3] + g1[0] + g1[1] + g1[2] + g1[3] + g2[0] + g2[1] + g2[2] +
+                                g2[3] + g3[0] + g3[1] + g3[2] + g3[3];
+      dst[x] = static_cast<std::uint8_t>(sum >> 4);
+    }
+  }
+}
+
+void ReduceNormal(const std::uint8_t* gray, std::int32_t gs, std::int32_t width, std::int32_t height,
+                  std::uint8_t* mask, std::int32_t ms) {
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* g0 = gray + static_cast<std::ptrdiff_t>(3 * y) * gs;
+    const std::uint8_t* g1 = g0 + gs;
+    const std::uint8_t* g2 = g1 + gs;
+    std::uint8_t* dst = BottomUpRow(mask, height, ms, y);
+    for (std::int32_t x = 0; x < width; ++x, g0 += 3, g1 += 3, g2 += 3) {
+      // Top-right and bottom-left samples at half weight: the weights sum to 8.
+      const std::uint32_t sum =
+          g0[0] + g0[1] + (g0[2] >> 1) + g1[0] + g1[1] + g1[2] + (g2[0] >> 1) + g2[1] + g2[2];
+      dst[x] = static_cast<std::uint8_t>(sum >> 3);
+    }
+  }
+}
+
+void ReduceLow(const std::uint8_t* gray, std::int32_t gs, std::int32_t width, std::int32_t height, std::uint8_t* mask,
+               std::int32_t ms) {
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* g0 = gray + static_cast<std::ptrdiff_t>(2 * y) * gs;
+    const std::uint8_t* g1 = g0 + gs;
+    std::uint8_t* dst = BottomUpRow(mask, height, ms, y);
+    for (std::int32_t x = 0; x < width; ++x, g0 += 2, g1 += 2) {
+      const std::uint32_t sum = g0[0] + g0[1] + g1[0] + g1[1];
+      dst[x] = static_cast<std::uint8_t>(sum >> 2);
+    }
+  }
+}
+
+void ReduceNone(const std::uint8_t* gray, std::int32_t gs, std::int32_t width, std::int32_t height, std::uint8_t* mask,
+                std::int32_t ms) {
+  for (std::int32_t y = 0; y < height; ++y)
+    std::copy_n(gray + static_cast<std::ptrdiff_t>(y) * gs, width, BottomUpRow(mask, height, ms, y));
+}
+
+}  // namespace
+
+std::int32_t QualityScale(TFxQuality quality) {
+  switch (quality) {
+    case aqHigh:
+      return 4;
+    case aqNormal:
+      return 3;
+    case aqLow:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+void ReduceGray(TFxQuality quality, const std::uint8_t* gray, std::int32_t grayStride, std::int32_t width,
+                std::int32_t height, std::uint8_t* mask, std::int32_t maskStride) {
+  // Nothing to produce: no reads at all.
+  if (width <= 0 || height <= 0) return;
+  switch (quality) {
+    case aqHigh:
+      return ReduceHigh(gray, grayStride, width, height, mask, maskStride);
+    case aqNormal:
+      return ReduceNormal(gray, grayStride, width, height, mask, maskStride);
+    case aqLow:
+      return ReduceLow(gray, grayStride, width, height, mask, maskStride);
+    default:
+      return ReduceNone(gray, grayStride, width, height, mask, maskStride);
+  }
+}
+
+std::int32_t CeilDivScale(std::int32_t v, std::int32_t scale) {
+  if (v <= 0 || scale <= 0) return 0;
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(v) + scale - 1) / scale);
+}
+
+std::int32_t ItalicWidth(std::int32_t cx, std::size_t length) {
+  if (length == 0) return cx;
+  return Saturate32(cx + RoundHalfEven(static_cast<double>(cx) / static_cast<double>(length) * 0.3));
+}
+
+void RotatedExtent(TSize Extent, double Angle, TSize& Bounding, TPoint& Origin) {
+  const double phi = -Angle;
+  const double s = std::sin(phi), c = std::cos(phi);
+  const double hw = Extent.cx / 2.0, hh = Extent.cy / 2.0;
+  // The four corners about the centre, each coordinate rounded on its own.
+  const std::int64_t xs[4] = {RoundHalfEven(-hw * c + hh * s), RoundHalfEven(hw * c + hh * s),
+                              RoundHalfEven(-hw * c - hh * s), RoundHalfEven(hw * c - hh * s)};
+  const std::int64_t ys[4] = {RoundHalfEven(-hw * s - hh * c), RoundHalfEven(hw * s - hh * c),
+                              RoundHalfEven(-hw * s + hh * c), RoundHalfEven(hw * s + hh * c)};
+  const auto [xmin, xmax] = std::minmax_element(xs, xs + 4);
+  const auto [ymin, ymax] = std::minmax_element(ys, ys + 4);
+  Bounding = TSize{Saturate32(*xmax - *xmin), Saturate32(*ymax - *ymin)};
+  Origin = TPoint{Saturate32(Bounding.cx / 2 + xs[0]), Saturate32(Bounding.cy / 2 + ys[0])};
+}
+
+TFxMask::TFxMask(TFxFont* OwnerFont) : OwnerFont_(OwnerFont) { SetQuality(aqNormal); }
+
+TFxMask::~TFxMask() {
+  if (GrayBmp_) FreeGrayBmp();
+}
+
+void TFxMask::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TFxMask*>(Source);
+  if (!src) return TPersistent::Assign(Source);
+  if (src == this) return;
+  // Copy the buffer first so that a failed allocation leaves this mask as it was.
+  std::vector<std::uint8_t> data(src->Data_.begin(),
+                                 src->Data_.begin() + static_cast<std::ptrdiff_t>(src->Height_) * src->BytesPerLine_);
+  Width_ = src->Width_;
+  Height_ = src->Height_;
+  SetQuality(src->Quality_);
+  GrayBytesPerLine_ = src->GrayBytesPerLine_;
+  BytesPerLine_ = src->BytesPerLine_;
+  Data_ = std::move(data);
+}
+
+void TFxMask::SetQuality(TFxQuality Value) {
+  Quality_ = Value;
+  Scale_ = QualityScale(Value);
+}
+
+std::uint8_t* TFxMask::ScanLine(std::int32_t Row) {
+  if (Row < 0 || Row >= Height_) throw EInvalidLine();
+  return BufferScanLine(Row, Data_.data());
+}
+
+const std::uint8_t* TFxMask::ScanLine(std::int32_t Row) const { return const_cast<TFxMask*>(this)->ScanLine(Row); }
+
+std::uint8_t* TFxMask::BufferScanLine(std::int32_t Row, std::uint8_t* Buffer) const {
+  return BottomUpRow(Buffer, Height_, BytesPerLine_, Row);
+}
+
+TSize TFxMask::TextExtent(std::u16string_view Text) {
+  TPoint origin;
+  TSize extent;
+  TextExtentEx(Text, origin, extent);
+  return extent;
+}
+
+void TFxMask::TextExtentEx(std::u16string_view Text, TPoint& Origin, TSize& Extent) {
+  Extent = TSize{0, 0};
+  TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
+  if (!canvas) return;
+  const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
+  const double angle = EscapementAngle(lf);
+  const TSize measured = TextExtentW(lf, Text);
+  Extent.cx = CeilDivScale(measured.cx, Scale_);
+  Extent.cy = CeilDivScale(measured.cy, Scale_);
+  if ((canvas->Font.Style() & fsItalic) && !Text.empty()) Extent.cx = ItalicWidth(Extent.cx, Text.size());
+  if (angle != 0) {
+    TSize bounding;
+    TPoint origin;
+    RotatedExtent(Extent, angle, bounding, origin);
+    Extent = bounding;
+    Origin = origin;
+  }
+}
+
+void TFxMask::DrawMask(std::u16string_view Text) { DrawMaskEx(Text, TextExtent(Text), TPoint{0, 0}); }
+
+void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) {
+  TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
+  if (!canvas) return;
+  // An empty extent gives an empty mask; there is nothing to rasterise.
+  if (Extent.cx <= 0 || Extent.cy <= 0) {
+    Width_ = Height_ = BytesPerLine_ = 0;
+    Data_.clear();
+    return;
+  }
+  CreateGrayBmp();
+  Width_ = Extent.cx;
+  Height_ = Extent.cy;
+  const std::int64_t grayWidth = static_cast<std::int64_t>(Width_) * Scale_;
+  const std::int64_t grayHeight = static_cast<std::int64_t>(Height_) * Scale_;
+  if (grayWidth > std::numeric_limits<std::int32_t>::max() || grayHeight > std::numeric_limits<std::int32_t>::max())
+    throw std::bad_alloc();
+  // The grey bitmap only ever grows.
+  if (GrayBmp_->Width() < grayWidth) GrayBmp_->SetWidth(static_cast<std::int32_t>(grayWidth));
+  if (GrayBmp_->Height() < grayHeight) GrayBmp_->SetHeight(static_cast<std::int32_t>(grayHeight));
+
+  const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
+  const double angle = EscapementAngle(lf);
+  TCanvas& gray = GrayBmp_->Canvas();
+  gray.Font.SetLogFont(lf);
+  gray.Font.SetColor(clWhite);
+  gray.FillRect(Rect(0, 0, GrayBmp_->Width(), GrayBmp_->Height()));
+
+  std::int64_t x = static_cast<std::int64_t>(Origin.X) * Scale_;
+  std::int64_t y = static_cast<std::int64_t>(Origin.Y) * Scale_;
+  if (angle != 0) {
+    TPoint rotated{0, 0};
+    TSize unused;
+    TextExtentEx(Text, rotated, unused);
+    x += static_cast<std::int64_t>(rotated.X) * Scale_;
+    y += static_cast<std::int64_t>(rotated.Y) * Scale_;
+  }
+  gray.TextOut(Saturate32(x), Saturate32(y), Text);
+
+  GrayBytesPerLine_ = AlignedBytesPerLine(GrayBmp_->Width());
+  BytesPerLine_ = AlignedBytesPerLine(Width_);
+  Data_.resize(static_cast<std::size_t>(BytesPerLine_) * static_cast<std::size_t>(Height_));
+  ReduceGray(Quality_, GrayBmp_->ScanLine(0), GrayBmp_->BytesPerLine(), Width_, Height_, Data_.data(),
+             BytesPerLine_);
+  FreeGrayBmp();
+}
+
+void TFxMask::CreateGrayBmp() {
+  if (GrayBmp_) return;
+  GrayBmp_ = std::make_unique<TBitmap>(pf8bit);
+  GrayBmp_->Canvas().Brush = TBrush{clBlack, bsSolid};
+  GrayBmp_->SetPalette(GrayPalette());
+}
+
+void TFxMask::FreeGrayBmp() { GrayBmp_.reset(); }
