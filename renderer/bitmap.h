@@ -51,6 +51,10 @@ class TBitmap : public TGraphic {
 
   // Colour of pixel (x, y) as red, green, blue (through the palette for 8-bit).
   TRGB PixelRGB(std::int32_t x, std::int32_t y) const;
+  // Palette entry that shows c (for the grey palette: its grey level).
+  std::uint8_t PaletteIndexOf(TRGB c) const;
+  // c as the bytes of one pixel of this bitmap (index; blue, green, red; alpha 255).
+  std::array<std::uint8_t, 4> NativePixel(TRGB c) const;
 
   TCanvas& Canvas();
 
@@ -68,3 +72,10 @@ class TBitmap : public TGraphic {
   TPalette palette_;
   std::unique_ptr<TCanvas> canvas_;
 };
+
+// Copies the w x h block at (sx, sy) of src to (dx, dy) of dst, clipped to
+// both bitmaps, converting between pixel formats. Nothing outside is touched.
+void CopyBitmapRect(const TBitmap& src, std::int32_t sx, std::int32_t sy, TBitmap& dst, std::int32_t dx,
+                    std::int32_t dy, std::int32_t w, std::int32_t h);
+// Stretches the whole of src into rect of dst (nearest neighbour), clipped to dst.
+void StretchBitmap(const TBitmap& src, TBitmap& dst, const TRect& rect);
