@@ -1,0 +1,224 @@
+// Mask filters against hand-made masks and naive reference computations.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "canvas.h"
+#include "fx_font.h"
+#include "mask.h"
+#include "random.h"
+
+namespace {
+
+using Image = std::vector<std::vector<int>>;  // [row][column], row 0 at the top
+
+class FilterTest : public ::testing::Test {
+ protected:
+  FilterTest() : font(&canvas) {}
+  // Makes the mask the image's size and fills it.
+  TFxMask& Make(const Image& image) {
+    TFxMask& mask = *font.Mask();
+    const int h = static_cast<int>(image.size()), w = h ? static_cast<int>(image[0].size()) : 0;
+    mask.DrawMaskEx(u"", TSize{w, h}, TPoint{});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) mask.ScanLine(y)[x] = static_cast<std::uint8_t>(image[y][x]);
+    return mask;
+  }
+  Image Read() {
+    const TFxMask& mask = *font.Mask();
+    Image image(mask.Height(), std::vector<int>(mask.Width()));
+    for (int y = 0; y < mask.Height(); ++y)
+      for (int x = 0; x < mask.Width(); ++x) image[y][x] = mask.ScanLine(y)[x];
+    return image;
+  }
+  static Image Filled(int w, int h, int v) { return Image(h, std::vector<int>(w, v)); }
+  static Image Noise(int w, int h, std::uint32_t seed) {
+    Image image = Filled(w, h, 0);
+    for (auto& row : image)
+      for (int& v : row) v = static_cast<int>((seed = seed * 1664525 + 1013904223) >> 24);
+    return image;
+  }
+  TCanvas canvas;
+  TFxFont font;
+};
+
+// Naive edge strength with the four differences of every interior pixel.
+Image ReferenceOutline(const Image& t) {
+  Image m = t;
+  const int h = static_cast<int>(t.size()), w = h ? static_cast<int>(t[0].size()) : 0;
+  for (int r = 1; r + 1 < h; ++r)
+    for (int x = 1; x + 1 < w; ++x) {
+      const int e = std::abs(t[r + 1][x] - t[r - 1][x]) + std::abs(t[r][x + 1] - t[r][x - 1]) +
+                    std::abs(t[r + 1][x - 1] - t[r - 1][x + 1]) + std::abs(t[r + 1][x + 1] - t[r - 1][x - 1]);
+      m[r][x] = std::min(e >> 2, 255);
+    }
+  return m;
+}
+
+// Naive 25-tap blur: every tap clamped into the line, [S / 25] and
+// m + floor((b - m) f / 256) in floating point.
+Image ReferenceBlur(const Image& t, int amount) {
+  const int h = static_cast<int>(t.size()), w = static_cast<int>(t[0].size());
+  const int f = static_cast<int>(std::nearbyint(std::min(amount, 100) * 255 / 100.0));
+  Image m = t;
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x) {
+      int s = 0;
+      for (int j = -2; j <= 2; ++j)
+        for (int i = -2; i <= 2; ++i) s += t[std::clamp(r + j, 0, h - 1)][std::clamp(x + i, 0, w - 1)];
+      const int b = static_cast<int>(std::nearbyint(s / 25.0));
+      m[r][x] = f == 255 ? b : t[r][x] + static_cast<int>(std::floor((b - t[r][x]) * f / 256.0));
+    }
+  return m;
+}
+
+TEST(FilterArithmeticTest, RoundDiv25IsRoundHalfEvenForEverySum) {
+  for (std::uint32_t s = 0; s <= 25 * 255; ++s)
+    ASSERT_EQ(RoundDiv25(s), static_cast<std::uint32_t>(std::nearbyint(s / 25.0))) << s;
+}
+
+TEST(FilterArithmeticTest, BlurFactorForEveryAmount) {
+  for (std::uint32_t a = 0; a <= 255; ++a)
+    ASSERT_EQ(BlurFactor(a), static_cast<std::uint32_t>(std::nearbyint(std::min(a, 100u) * 255 / 100.0))) << a;
+  EXPECT_EQ(BlurFactor(50), 128u);
+  EXPECT_EQ(BlurFactor(10), 26u);
+  EXPECT_EQ(BlurFactor(100), 255u);
+}
+
+TEST_F(FilterTest, OutlineUniformFillKeepsOnlyTheBorder) {
+  Make(Filled(5, 4, 200)).Outline();
+  const Image got = Read();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(got[y][x], (y == 0 || y == 3 || x == 0 || x == 4) ? 200 : 0) << x << "," << y;
+}
+
+TEST_F(FilterTest, OutlineVerticalStepBecomesTwoColumnsOf191) {
+  Image step = Filled(6, 5, 0);
+  for (auto& row : step) std::fill(row.begin() + 3, row.end(), 255);
+  Make(step).Outline();
+  const Image got = Read();
+  for (int y = 1; y < 4; ++y)
+    for (int x = 1; x < 5; ++x) EXPECT_EQ(got[y][x], (x == 2 || x == 3) ? 191 : 0) << x << "," << y;
+  EXPECT_EQ(got[0], step[0]);
+  EXPECT_EQ(got[4], step[4]);
+}
+
+TEST_F(FilterTest, OutlineMatchesReferenceAndLeavesThinMasksAlone) {
+  struct Row {
+    const char* name;
+    int w, h;
+  };
+  const Row rows[] = {{"height 2", 6, 2}, {"width 2", 2, 6}, {"1x1", 1, 1}, {"3x3", 3, 3}, {"noise", 17, 11}};
+  for (const Row& r : rows) {
+    const Image image = Noise(r.w, r.h, 7 + r.w);
+    Make(image).Outline();
+    EXPECT_EQ(Read(), ReferenceOutline(image)) << r.name;
+  }
+}
+
+TEST_F(FilterTest, BlurMatchesTheNaive25TapSum) {
+  struct Row {
+    const char* name;
+    int w, h;
+  };
+  const Row rows[] = {{"1x1", 1, 1}, {"1x7", 1, 7}, {"7x1", 7, 1}, {"2x3", 2, 3}, {"3x3", 3, 3},
+                      {"4x4", 4, 4}, {"5x9", 5, 9}, {"17x13", 17, 13}, {"odd", 33, 6}};
+  for (const Row& r : rows)
+    for (int amount : {1, 10, 50, 99, 100, 101, 255}) {
+      const Image image = Noise(r.w, r.h, 99 + r.w * 31 + r.h);
+      Make(image).Blur(static_cast<std::uint8_t>(amount));
+      ASSERT_EQ(Read(), ReferenceBlur(image, amount)) << r.name << " amount " << amount;
+    }
+}
+
+TEST_F(FilterTest, BlurProbeValues) {
+  Image dot = Filled(9, 9, 0);
+  dot[4][4] = 255;
+  Make(dot).Blur(100);
+  Image got = Read();
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(got[y][x], (std::abs(x - 4) <= 2 && std::abs(y - 4) <= 2) ? 10 : 0);
+
+  Make(dot).Blur(50);
+  got = Read();
+  EXPECT_EQ(got[4][4], 132);
+  EXPECT_EQ(got[2][2], 5);
+  EXPECT_EQ(got[6][5], 5);
+  EXPECT_EQ(got[1][4], 0);
+
+  // In the corner the edge pixel counts 9 times: [9 * 250 / 25] = 90.
+  Image corner = Filled(6, 6, 0);
+  corner[0][0] = 250;
+  Make(corner).Blur(100);
+  EXPECT_EQ(Read()[0][0], 90);
+
+  const Image noise = Noise(8, 7, 3);
+  Make(noise).Blur(0);
+  EXPECT_EQ(Read(), noise);
+  Make(noise).Blur(255);
+  const Image at255 = Read();
+  Make(noise).Blur(100);
+  EXPECT_EQ(at255, Read());
+}
+
+TEST_F(FilterTest, SprayKeepsValuesAndBounds) {
+  const Image noise = Noise(7, 5, 11);
+  Make(noise).Spray(0);
+  EXPECT_EQ(Read(), noise);
+
+  RandomSeed(1);
+  const Image small = {{1, 2, 3}, {4, 5, 6}};
+  for (int amount : {1, 100, 255, 100000}) {
+    Make(small).Spray(amount);
+    for (const auto& row : Read())
+      for (int v : row) EXPECT_TRUE(v >= 1 && v <= 6) << "amount " << amount << " produced " << v;
+  }
+  // With a large amount over a big mask, values do move.
+  Make(noise).Spray(255);
+  EXPECT_NE(Read(), noise);
+
+  TFxMask empty(nullptr);
+  try {
+    empty.Spray(5);
+    ADD_FAILURE() << "Spray on an empty mask did not raise";
+  } catch (const EInvalidLine& e) {
+    EXPECT_STREQ(e.what(), "Invalid line!");
+  }
+}
+
+TEST_F(FilterTest, MirrorsReverseAndAreTheirOwnInverse) {
+  struct Row {
+    const char* name;
+    int w, h;
+  };
+  const Row rows[] = {{"1x1", 1, 1}, {"1x4", 1, 4}, {"5x1", 5, 1}, {"even", 6, 4}, {"odd", 7, 5}};
+  for (const Row& r : rows) {
+    const Image image = Noise(r.w, r.h, 5 + r.h);
+    TFxMask& mask = Make(image);
+    mask.HorzMirror();
+    Image got = Read();
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) ASSERT_EQ(got[y][x], image[y][r.w - 1 - x]) << r.name;
+    mask.HorzMirror();
+    EXPECT_EQ(Read(), image) << r.name;
+
+    // VertMirror moves whole rows, padding bytes included.
+    for (int y = 0; y < r.h; ++y)
+      for (int x = r.w; x < mask.BytesPerLine(); ++x) mask.ScanLine(y)[x] = static_cast<std::uint8_t>(100 + y);
+    const std::vector<std::uint8_t> before = mask.Data();
+    mask.VertMirror();
+    for (int y = 0; y < r.h; ++y) {
+      ASSERT_TRUE(std::equal(mask.ScanLine(y), mask.ScanLine(y) + mask.BytesPerLine(),
+                             before.data() + static_cast<std::size_t>(y) * mask.BytesPerLine()))
+          << r.name << " row " << y;
+    }
+    mask.VertMirror();
+    EXPECT_EQ(mask.Data(), before) << r.name;
+  }
+}
+
+}  // namespace
