@@ -1,0 +1,71 @@
+// Glyph mask costs for 国 at character height 280: rasterisation at each
+// quality, then the filters and both blends on the aqHigh mask.
+
+#include <benchmark/benchmark.h>
+
+#include "bitmap.h"
+#include "canvas.h"
+#include "fx_font.h"
+
+namespace {
+
+struct Scene {
+  explicit Scene(TFxQuality quality) : font(&target.Canvas()) {
+    TLogFont lf;
+    lf.FaceName = "MS Sans Serif";
+    lf.CharSet = GB2312_CHARSET;
+    lf.Height = -280;
+    target.Canvas().Font.SetLogFont(lf);
+    target.Canvas().Brush = TBrush{clWhite, bsSolid};
+    font.SetQuality(quality);
+    font.Mask()->DrawMask(u"国");
+    target.SetSize(font.Mask()->Width(), font.Mask()->Height());
+    font.Blender()->ForeBmp().SetSize(font.Mask()->Width(), font.Mask()->Height());
+  }
+  TBitmap target{pf24bit};
+  TFxFont font;
+};
+
+void BM_DrawMask(benchmark::State& state) {
+  Scene scene(static_cast<TFxQuality>(state.range(0)));
+  for (auto _ : state) {
+    scene.font.Mask()->DrawMask(u"国");
+    benchmark::DoNotOptimize(scene.font.Mask()->Data().data());
+  }
+  state.SetLabel(std::to_string(scene.font.Mask()->Width()) + "x" + std::to_string(scene.font.Mask()->Height()));
+}
+BENCHMARK(BM_DrawMask)->ArgName("quality")->DenseRange(aqHigh, aqNone)->Unit(benchmark::kMicrosecond);
+
+// Each filter runs on a fresh copy of the drawn mask; the copy is timed apart.
+template <typename Filter>
+void RunFilter(benchmark::State& state, Filter filter) {
+  Scene scene(aqHigh);
+  TFxMask work(nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.Assign(scene.font.Mask());
+    state.ResumeTiming();
+    filter(work);
+    benchmark::DoNotOptimize(work.Data().data());
+  }
+}
+
+void BM_Blur100(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Blur(100); }); }
+void BM_Outline(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Outline(); }); }
+void BM_Spray100(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Spray(100); }); }
+BENCHMARK(BM_Blur100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Outline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Spray100)->Unit(benchmark::kMicrosecond);
+
+void BM_Blend(benchmark::State& state) {
+  Scene scene(aqHigh);
+  for (auto _ : state) scene.font.Blender()->Blend(0, 0, clBlack, 70, *scene.font.Mask());
+}
+void BM_BlendEx(benchmark::State& state) {
+  Scene scene(aqHigh);
+  for (auto _ : state) scene.font.Blender()->BlendEx(0, 0, 70, *scene.font.Mask());
+}
+BENCHMARK(BM_Blend)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlendEx)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

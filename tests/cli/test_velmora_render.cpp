@@ -1,0 +1,139 @@
+// velmora-render run as a program: output picture, help and argument errors.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bitmap.h"
+#include "bmp_io.h"
+#include "canvas.h"
+#include "fx_font.h"
+
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs velmora-render with `args` (already shell-quoted).
+Result RunRender(const std::string& args) {
+  const std::string command = std::string("'") + VELMORA_RENDER_EXE + "' " + args + " 2>&1";
+  Result result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class RenderProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-render-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+TEST_F(RenderProgramTest, WritesBlackTextOnWhiteAtExactlyTheExtent) {
+  const std::string out = dir + "/guo.bmp";
+  const Result r = RunRender("国 '" + out + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+
+  // The extent the program must have used: default font at height 133, aqHigh.
+  TCanvas canvas;
+  TLogFont lf;
+  lf.FaceName = "MS Sans Serif";
+  lf.Height = -133;
+  lf.CharSet = GB2312_CHARSET;
+  canvas.Font.SetLogFont(lf);
+  TFxFont font(&canvas);
+  font.SetQuality(aqHigh);
+  const TSize extent = font.TextExtent(u"国");
+
+  const auto picture = LoadBmpFile(out);
+  ASSERT_EQ(picture->Width(), extent.cx);
+  ASSERT_EQ(picture->Height(), extent.cy);
+  int black = 0, white = 0, other = 0;
+  for (int y = 0; y < picture->Height(); ++y)
+    for (int x = 0; x < picture->Width(); ++x) {
+      const TRGB p = picture->PixelRGB(x, y);
+      if (p == TRGB{0, 0, 0}) ++black;
+      else if (p == TRGB{255, 255, 255}) ++white;
+      else {
+        ++other;
+        EXPECT_TRUE(p.r == p.g && p.g == p.b) << "colour fringe at " << x << "," << y;
+      }
+    }
+  EXPECT_GT(black, 500);
+  EXPECT_GT(white, black);
+  EXPECT_GT(other, 0);  // anti-aliased edges
+  EXPECT_EQ(picture->PixelRGB(0, 0), (TRGB{255, 255, 255}));
+}
+
+TEST_F(RenderProgramTest, ColoursAndQualityOptions) {
+  const std::string out = dir + "/coloured.bmp";
+  const Result r = RunRender("--height 40 --quality normal --color 0000ff --background=FFFF00 国 '" + out + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const auto picture = LoadBmpFile(out);
+  EXPECT_EQ(picture->PixelRGB(0, 0), (TRGB{255, 255, 0}));
+  int blueish = 0;
+  for (int y = 0; y < picture->Height(); ++y)
+    for (int x = 0; x < picture->Width(); ++x) blueish += picture->PixelRGB(x, y).b > 200 && picture->PixelRGB(x, y).r < 60;
+  EXPECT_GT(blueish, 20);
+}
+
+TEST_F(RenderProgramTest, HelpGoesToStandardOutput) {
+  const Result r = RunRender("--help");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.output.find("Usage: velmora-render"), std::string::npos) << r.output;
+}
+
+TEST_F(RenderProgramTest, BadArgumentsExitWithAMessage) {
+  struct Row {
+    const char* name;
+    std::string args;
+    const char* message;
+  };
+  const std::string out = " '" + dir + "/x.bmp'";
+  const Row rows[] = {
+      {"unknown option", "--shadow 3 国" + out, "unknown option"},
+      {"missing value", "国" + out + " --height", "needs a value"},
+      {"bad number", "--height 12px 国" + out, "not a number"},
+      {"height zero", "--height 0 国" + out, "outside"},
+      {"height too big", "--height 2001 国" + out, "outside"},
+      {"bad quality", "--quality best 国" + out, "--quality"},
+      {"bad colour", "--color 12345G 国" + out, "colour"},
+      {"short colour", "--background fff 国" + out, "colour"},
+      {"no arguments", "", "expected TEXT"},
+      {"one positional", "国", "expected TEXT"},
+      {"three positionals", "国 a.bmp b.bmp", "expected TEXT"},
+  };
+  for (const Row& row : rows) {
+    const Result r = RunRender(row.args);
+    EXPECT_EQ(r.exitCode, 2) << row.name << ": " << r.output;
+    EXPECT_NE(r.output.find(row.message), std::string::npos) << row.name << ": " << r.output;
+    EXPECT_NE(r.output.find("--help"), std::string::npos) << row.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/x.bmp"));
+}
+
+TEST_F(RenderProgramTest, UnwritableOutputNamesTheFile) {
+  const std::string out = dir + "/missing/guo.bmp";
+  const Result r = RunRender("国 '" + out + "'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find(out), std::string::npos) << r.output;
+}
+
+}  // namespace
