@@ -6,6 +6,9 @@
 #include "bitmap.h"
 #include "canvas.h"
 #include "fx_font.h"
+#include "random.h"
+
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,36 @@ void BM_DrawMask(benchmark::State& state) {
   state.SetLabel(std::to_string(scene.font.Mask()->Width()) + "x" + std::to_string(scene.font.Mask()->Height()));
 }
 BENCHMARK(BM_DrawMask)->ArgName("quality")->DenseRange(aqHigh, aqNone)->Unit(benchmark::kMicrosecond);
+
+// The aqHigh reduction alone, on a grey image of the glyph's supersampled size.
+void BM_ReduceHigh(benchmark::State& state) {
+  Scene scene(aqHigh);
+  const TFxMask& mask = *scene.font.Mask();
+  const std::int32_t gw = mask.Width() * 4, gh = mask.Height() * 4, stride = AlignedBytesPerLine(gw);
+  std::vector<std::uint8_t> gray(static_cast<std::size_t>(stride) * gh, 128);
+  std::vector<std::uint8_t> out(mask.Data().size());
+  for (auto _ : state) {
+    ReduceGray(aqHigh, gray.data(), stride, mask.Width(), mask.Height(), out.data(), mask.BytesPerLine());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ReduceHigh)->Unit(benchmark::kMicrosecond);
+
+// The three generator draws per pixel that Spray(100) makes, without the
+// filter around them: the floor under Spray's time.
+void BM_SprayDrawsOnly(benchmark::State& state) {
+  Scene scene(aqHigh);
+  const std::int64_t pixels = static_cast<std::int64_t>(scene.font.Mask()->Width()) * scene.font.Mask()->Height();
+  for (auto _ : state) {
+    std::int32_t sink = 0;
+    for (std::int64_t i = 0; i < pixels; ++i) {
+      const std::int32_t d = Random(101);
+      sink += Random(2 * d) + Random(2 * d);
+    }
+    benchmark::DoNotOptimize(sink);
+  }
+}
+BENCHMARK(BM_SprayDrawsOnly)->Unit(benchmark::kMicrosecond);
 
 // Each filter runs on a fresh copy of the drawn mask; the copy is timed apart.
 template <typename Filter>
