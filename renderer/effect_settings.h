@@ -39,7 +39,6 @@ inline constexpr const char* GradualStyleNames[] = {"gsLeftToRight", "gsRightToL
                                                     "gsBottomToTop", "gsCenterToLR",  "gsCenterToTB"};
 inline constexpr const char* TextureModeNames[] = {"tmTiled", "tmStretched", "tmCenter", "tmNormal"};
 inline constexpr const char* BackGroundModeNames[] = {"bmTiled", "bmStretched", "bmCenter", "bmNormal"};
-inline constexpr const char* FxQualityNames[] = {"aqHigh", "aqNormal", "aqLow", "aqNone"};
 inline constexpr const char* AlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 inline constexpr const char* TextLayoutNames[] = {"tlTop", "tlCenter", "tlBottom"};
 inline constexpr const char* DragKindNames[] = {"dkDrag", "dkDock"};

@@ -5,3 +5,6 @@
 #include <cstdint>
 
 enum TFxQuality : std::uint8_t { aqHigh, aqNormal, aqLow, aqNone };
+
+// Value names in ordinal order, as the published properties show them.
+inline constexpr const char* FxQualityNames[] = {"aqHigh", "aqNormal", "aqLow", "aqNone"};
