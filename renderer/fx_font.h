@@ -1,12 +1,14 @@
 #pragma once
 // TFxFont binds a target canvas to one glyph mask and one blender and
-// measures texts with the canvas's current font.
+// measures texts with the canvas's current font. TFxFontEx adds one effect
+// and draws texts with it.
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "blend.h"
+#include "effect_settings.h"
 #include "mask.h"
 
 class TCanvas;
@@ -39,4 +41,54 @@ class TFxFont {
  private:
   std::unique_ptr<TFxMask> Mask_;
   std::unique_ptr<TFxBlend> Blender_;
+};
+
+// ---------------------------------------------------------------------------
+// TFxFontEx: draws a text with one effect (rotation, outline, spray, mirrors,
+// shadow, blur, texture / gradient / noise fill, opacity).
+
+class TGraphic;
+
+// Opacity of the shadow: effect Alpha x shadow Alpha div 100. Both are raw
+// bytes (up to 255 each), so a product above 100 counts as 100.
+constexpr std::uint8_t ShadowAlpha(std::uint32_t EffectAlpha, std::uint32_t ShadowAlphaValue) {
+  const std::uint32_t a = EffectAlpha * ShadowAlphaValue / 100;
+  return static_cast<std::uint8_t>(a > 100 ? 100 : a);
+}
+
+class TFxFontEx : public TFxFont {
+ public:
+  // The TFxFont constructor, then Effect (with no change handler).
+  explicit TFxFontEx(TCanvas* ACanvas = nullptr);
+  // Frees Effect, then the TFxFont part.
+  ~TFxFontEx() override;
+
+  TFxEffect* Effect() const { return Effect_.get(); }
+
+  // The area TextOut covers: the (rotated) text plus |OffsetX| x |OffsetY|
+  // while the shadow is enabled.
+  TSize TextExtent(std::u16string_view Text) override;
+  // Draws Text with Effect; the covered area's top-left corner is (X, Y).
+  // No canvas or an empty text: nothing happens. The canvas font and brush
+  // style are given back on every exit.
+  void TextOut(std::int32_t X, std::int32_t Y, std::u16string_view Text);
+
+  // Offsets of the text and of the shadow from the output origin: (0, 0)
+  // while the shadow is disabled.
+  TPoint GetTextPoint() const;
+  TPoint GetShadowPoint() const;
+
+  // Make ForeBmp the mask's size and fill it (no canvas / switch off: nothing).
+  void FillGradual();
+  void FillNoise();
+  void FillTexture();
+  // Adds Random(Amount) - Amount div 2 to every colour byte of ForeBmp, clamped.
+  void AddNoise(std::uint8_t Amount);
+  // Covers Rect with copies of Graphic, row by row from Rect's top-left
+  // corner; the last row and column are cut by the canvas. Nothing for a
+  // null or empty graphic.
+  static void DrawTiled(TCanvas& Canvas, const TRect& Rect, const TGraphic* Graphic);
+
+ private:
+  std::unique_ptr<TFxEffect> Effect_;
 };

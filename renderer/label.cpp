@@ -1,0 +1,179 @@
+// TFxLabel: the opaque and transparent renderings, the picture and its BMP
+// file, the label's published properties and the main window's stored label.
+
+#include "label.h"
+
+#include <algorithm>
+#include <string>
+
+#include "bmp_io.h"
+#include "properties.h"
+#include "text.h"
+
+namespace {
+
+inline std::int32_t Saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Raises an Exception when a W x H area is too large to render.
+void CheckRenderArea(std::int64_t W, std::int64_t H, const char* what) {
+  if (W > 0 && H > 0 && W * H > MaxRenderPixels)
+    throw Exception(std::string(what) + " of " + std::to_string(W) + " x " + std::to_string(H) +
+                    " pixels is too large to render");
+}
+
+// X of a text W wide in a client CW wide: left Border, right CW - Border - W,
+// centred (CW - W) div 2 (Border ignored).
+std::int64_t AlignedX(TAlignment Alignment, std::int64_t CW, std::int64_t Border, std::int64_t W) {
+  switch (Alignment) {
+    case taRightJustify: return CW - Border - W;
+    case taCenter: return (CW - W) / 2;
+    default: return Border;
+  }
+}
+
+// Y of a text H high in a client CH high: top Border, bottom CH - Border - H,
+// centred (CH - H) div 2.
+std::int64_t LayoutY(TTextLayout Layout, std::int64_t CH, std::int64_t Border, std::int64_t H) {
+  switch (Layout) {
+    case tlBottom: return CH - Border - H;
+    case tlCenter: return (CH - H) / 2;
+    default: return Border;
+  }
+}
+
+}  // namespace
+
+TFxLabel::TFxLabel(TControlHost* Host) : TFxGraphicControl(Host) {
+  bitmap_ = std::make_unique<TBitmap>(pf24bit);
+  effect_ = std::make_unique<TFxFontEffect>(this, [this](TNotifyClass* Sender) { EffectChanged(Sender); });
+  SetWidth(46);
+  SetHeight(12);
+}
+
+TFxLabel::~TFxLabel() {
+  IncludeState(csDestroying);
+  effect_.reset();
+  bitmap_.reset();
+}
+
+void TFxLabel::SetCaption(std::u16string Value) {
+  caption_ = std::move(Value);
+  ControlChanged();
+}
+
+void TFxLabel::Redraw() {
+  if (!effect_->Transparent()) DrawToBitmap();
+  TFxGraphicControl::Redraw();
+}
+
+void TFxLabel::PaintCanvas() {
+  if (effect_->Transparent())
+    DrawTransparent();
+  else
+    Canvas().BitBlt(0, 0, Width(), Height(), bitmap_->Canvas(), 0, 0);
+}
+
+TPoint TFxLabel::Layout(std::int32_t& W, std::int32_t& H) {
+  TFxFontEx& engine = *TextEngine();
+  H = engine.TextHeight(caption_);
+  W = engine.TextWidth(caption_);
+  CheckRenderArea(W, H, "A text");
+
+  // A real size change runs Resize, which renders completely from in here;
+  // afterwards the size is final and this rendering goes on with it.
+  const std::int64_t border2 = 2 * static_cast<std::int64_t>(Border());
+  if (AutoSize()) {
+    const TAlign align = Align();
+    if (align == alNone || align == alLeft || align == alRight)
+      SetClientWidth(Saturate(std::min<std::int64_t>(W + border2, MaxControlExtent)));
+    if (align == alNone || align == alTop || align == alBottom)
+      SetClientHeight(Saturate(std::min<std::int64_t>(H + border2, MaxControlExtent)));
+  }
+  return TPoint{Saturate(AlignedX(effect_->Alignment(), ClientWidth(), Border(), W)),
+                Saturate(LayoutY(effect_->Layout(), ClientHeight(), Border(), H))};
+}
+
+void TFxLabel::DrawToBitmap() {
+  ++renderCount_;
+  TFxFontEx& engine = *TextEngine();
+  TCanvas& canvas = bitmap_->Canvas();
+  engine.Canvas = &canvas;
+  canvas.Font.Assign(&Font());
+
+  std::int32_t W = 0, H = 0;
+  const TPoint pos = Layout(W, H);
+  CheckRenderArea(ClientWidth(), ClientHeight(), "A picture");
+
+  bitmap_->SetHeight(ClientHeight());
+  bitmap_->SetWidth(ClientWidth());
+  canvas.Brush.Color = Color();
+  canvas.Brush.Style = bsSolid;
+  const TRect client = Rect(0, 0, bitmap_->Width(), bitmap_->Height());
+  if (effect_->IsBackGroundEmpty())
+    canvas.FillRect(client);
+  else
+    DrawBackGround(canvas, client, effect_->BackGroundMode(), effect_->BackGround()->Graphic());
+  canvas.Brush.Style = bsClear;
+  engine.TextOut(pos.X, pos.Y, caption_);
+}
+
+void TFxLabel::DrawTransparent() {
+  ++renderCount_;
+  TFxFontEx& engine = *TextEngine();
+  TCanvas& canvas = Canvas();
+  engine.Canvas = &canvas;
+  canvas.Font.Assign(&Font());
+  std::int32_t W = 0, H = 0;
+  const TPoint pos = Layout(W, H);
+  canvas.Brush.Style = bsClear;
+  engine.TextOut(pos.X, pos.Y, caption_);
+}
+
+void TFxLabel::SaveToFile(const std::string& FileName) const { SaveBmp24File(*bitmap_, FileName); }
+
+// --- Published properties -------------------------------------------------------
+
+namespace {
+
+std::string CaptionText(const TFxLabel& Label) { return Utf16ToUtf8(Label.Caption()); }
+void SetCaptionText(TFxLabel& Label, const std::string& Text) { Label.SetCaption(Utf8ToUtf16(Text)); }
+TFont* LabelFont(TFxLabel& Label) { return &Label.Font(); }
+void SetLabelFont(TFxLabel& Label, const TFont* Value) { Label.SetFont(Value); }
+
+const bool registered = RegisterProperties<TFxLabel, TFxGraphicControl>({
+    BooleanProperty<TFxLabel>("AutoSize", &TFxLabel::AutoSize, &TFxLabel::SetAutoSize),
+    IntegerProperty<TFxLabel>("Border", &TFxLabel::Border, &TFxLabel::SetBorder),
+    TextProperty<TFxLabel>("Caption", CaptionText, SetCaptionText),
+    ObjectProperty<TFxLabel, TFont>("Font", LabelFont, SetLabelFont),
+    IntegerProperty<TFxLabel>("Width", &TFxLabel::Width, &TFxLabel::SetWidth),
+    IntegerProperty<TFxLabel>("Height", &TFxLabel::Height, &TFxLabel::SetHeight),
+    ObjectProperty<TFxLabel, TFxFontEffect>("Effect", &TFxLabel::Effect, &TFxLabel::SetEffect),
+});
+
+}  // namespace
+
+// --- The main window's label ------------------------------------------------------
+
+void ApplyMainLabelSettings(TFxLabel& Label) {
+  Label.IncludeState(csLoading | csReading);
+  Label.SetBounds(133, 161);
+  Label.ParentEffect()->SetParentColor(false);
+  Label.ParentEffect()->SetParentFont(false);
+  Label.SetCaption(u"\u56FD");
+  TFont& font = Label.Font();
+  font.SetCharset(GB2312_CHARSET);
+  font.SetColor(clWindowText);
+  font.SetHeight(-133);
+  font.SetName("MS Sans Serif");
+  TFxFontEffect& effect = *Label.Effect();
+  effect.SetQuality(aqHigh);
+  TFxEffect& fx = *effect.FontEffect();
+  fx.Shadow()->SetBlur(88);
+  fx.Shadow()->SetOffsetX(8);
+  fx.Shadow()->SetOffsetY(1);
+  fx.Texture()->SetMode(tmStretched);
+  effect.SetBackColor(clWhite);
+  Label.Loaded();
+}
