@@ -1,0 +1,149 @@
+#pragma once
+// The main window: tool bars and menus, the docked panels, the symbol label
+// in its scroll box, and the window-level services (panel toggles, colours,
+// memory trimming, Help, About, Exit, start-up and shutdown order).
+
+#include <QMainWindow>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TFxLabelWidget;
+
+class TfrmTavix : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TfrmTavix(QWidget* parent = nullptr);
+  ~TfrmTavix() override;
+
+  // Centres FxLabel1 in ScrollBox1; a label as large as the box or larger
+  // sits at the box's edge and the box scrolls.
+  void LabelReposition();
+  void ChangeMainText(const std::u16string& text);
+  // The look's background colour onto the window's frame parts.
+  void ApplySkinColors();
+  // Returns freed heap pages to the system, then lets pending events run.
+  void TrimWorkingSet();
+
+  // Brings the window to the front (another start was handed over to us).
+  void BringToFront();
+
+  TFxLabelWidget* FxLabel() const { return fx_label_; }
+  QScrollArea* ScrollBox() const { return scroll_box_; }
+
+  // Re-entrancy guard of the settings cycle.
+  bool Updating = false;
+  // The caption the symbol file commands work with.
+  std::string CaptionText;
+
+ public slots:
+  // File and clipboard commands (filled in by the document commands).
+  void dxBarNewClick();
+  void dxBarOpenSymFileClick();
+  void dxBarSaveSymFileClick();
+  void dxBarSaveToBmpClick();
+  void dxBarPrintClick();
+  void CopyToClipboard();
+
+  // Window services.
+  void dxBarShowSymbolLibraryClick();
+  void dxBarShowDictionaryClick();
+  void dxBarSettingsClick();
+  void dxBarButton1Click();  // Help
+  void dxbAboutClick();
+  void dxBarExitClick();
+  void tmrClearMemTimer();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Creation, in order.
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBars();
+  void CreateCentralArea();
+  void CreateSymbolLibraryPanel();
+  void CreateDictionaryPanel();
+  void CreateSettingsPanel();
+  void CreateInfoContainer();
+  void CreateStatusBar();
+  void CreateComponents();
+
+  // The script host starts here, while the window is being made, before
+  // FormCreate: it runs the scripts, which set up the controls by name.
+  void StartScriptHost();
+  // After the window's controls are gone.
+  void StopScriptHost();
+  // The scripts' list of temporary files ("GetTempFiles()"); nothing when
+  // the scripts give no list.
+  std::optional<std::vector<std::string>> EvaluateScriptTempFiles();
+  // "FontManager._UninstallFonts()".
+  void ExecuteScriptUninstallFonts();
+
+  void FormCreate();
+  void FormShow();
+  void FormResize();
+  void FormDestroy();
+
+  // The style gallery and the tool bar's style list.
+  void LoadStyleGallery();
+  void FillStyleCombo();
+
+  void TogglePanel(QDockWidget* panel, QAction* button);
+  void KeepToggleInStep(QDockWidget* panel, QAction* button);
+
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum, int maximum,
+                           int max_chars, bool caption_shown, int width = 0);
+  QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
+
+  QAction* dxBarNew_ = nullptr;
+  QAction* dxBarOpen_ = nullptr;
+  QAction* dxBarSaveSymFile_ = nullptr;
+  QAction* dxBarSaveToBmp_ = nullptr;
+  QAction* dxBarPrint_ = nullptr;
+  QAction* dxBarExit_ = nullptr;
+  QAction* dxBarShowDictionary_ = nullptr;
+  QAction* dxBarShowSymbolLibrary_ = nullptr;
+  QAction* dxBarSettings_ = nullptr;
+  QAction* dxBarButton1_ = nullptr;
+  QAction* dxbAbout_ = nullptr;
+  QAction* dxBCopyClipBoard_ = nullptr;
+  QAction* dxbOuline_ = nullptr;
+  QAction* dxbVertMirror_ = nullptr;
+  QAction* dxbHorzMirror_ = nullptr;
+  QAction* dxbShadowEnabled_ = nullptr;
+
+  QToolBar* fast_bar_ = nullptr;
+  QToolBar* other_bar_ = nullptr;
+  QToolBar* shadow_bar_ = nullptr;
+  QToolBar* effect_bar_ = nullptr;
+
+  QWidget* dock_site_ = nullptr;
+  QScrollArea* scroll_box_ = nullptr;
+  QWidget* scroll_content_ = nullptr;
+  TFxLabelWidget* fx_label_ = nullptr;
+
+  QDockWidget* dpSymbolLibrary_ = nullptr;
+  QDockWidget* dpDictionary_ = nullptr;
+  QDockWidget* dpSettings_ = nullptr;
+  QDockWidget* dxCInfo_ = nullptr;
+
+  QTimer* tmrClearMem_ = nullptr;
+  bool docks_sized_ = false;
+
+  // Files the scripts made and the program deletes at exit.
+  std::vector<std::string> temp_files_;
+};

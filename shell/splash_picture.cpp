@@ -1,0 +1,92 @@
+#include "splash_picture.h"
+
+#include <QPainter>
+#include <cstring>
+
+#include "bitmap.h"
+
+#ifdef VELMORA_RENDERER_TEXT
+#include "canvas.h"
+#include "font.h"
+#endif
+
+namespace {
+
+// Deep red at the top fading to near black at the bottom, with a faint
+// lighter band where the glyph stands.
+void FillBackground(TBitmap& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  for (int y = 0; y < h; ++y) {
+    std::uint8_t* row = bitmap.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const int dx = x - 140, dy = y - 144;
+      const int glow = std::max(0, 120 - (dx * dx + dy * dy) / 160);
+      const int red = 110 - 80 * y / h + glow / 2;
+      const int green = 14 + glow / 6;
+      const int blue = 18 + glow / 8;
+      row[x * 3 + 0] = static_cast<std::uint8_t>(blue);
+      row[x * 3 + 1] = static_cast<std::uint8_t>(green);
+      row[x * 3 + 2] = static_cast<std::uint8_t>(red);
+    }
+  }
+}
+
+}  // namespace
+
+QImage ImageFromBitmap(const TBitmap& bitmap) {
+  if (bitmap.PixelFormat() != pf24bit || bitmap.Width() <= 0 || bitmap.Height() <= 0) return QImage();
+  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const std::uint8_t* src = bitmap.ScanLine(y);
+    uchar* dst = image.scanLine(y);
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      dst[x * 3 + 0] = src[x * 3 + 2];
+      dst[x * 3 + 1] = src[x * 3 + 1];
+      dst[x * 3 + 2] = src[x * 3 + 0];
+    }
+  }
+  return image;
+}
+
+QImage RenderSplashPicture() {
+  TBitmap bitmap(kSplashPictureWidth, kSplashPictureHeight, pf24bit);
+  FillBackground(bitmap);
+#ifdef VELMORA_RENDERER_TEXT
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Font.SetName("Noto Serif CJK SC");
+  canvas.Font.SetCharset(GB2312_CHARSET);
+  canvas.Font.SetHeight(-200);
+  canvas.Font.SetColor(0x3CC8F0);  // gold (0x00BBGGRR)
+  canvas.TextOut(40, 20, u"国");
+  canvas.Font.SetName("DejaVu Serif");
+  canvas.Font.SetCharset(ANSI_CHARSET);
+  canvas.Font.SetHeight(-54);
+  canvas.Font.SetColor(0xF0F8FF);
+  canvas.TextOut(270, 104, u"Velmora");
+  canvas.Font.SetHeight(-16);
+  canvas.Font.SetColor(0x9AB4D8);
+  canvas.TextOut(274, 176, u"Chinese characters as artwork");
+  return ImageFromBitmap(bitmap);
+#else
+  // Same design drawn by Qt while the renderer has no text output yet.
+  QImage image = ImageFromBitmap(bitmap);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  QFont glyph(QStringLiteral("Noto Serif CJK SC"));
+  glyph.setPixelSize(200);
+  painter.setFont(glyph);
+  painter.setPen(QColor(0xF0, 0xC8, 0x3C));
+  painter.drawText(QRect(40, 20, 220, 250), Qt::AlignCenter, QStringLiteral("国"));
+  QFont name(QStringLiteral("DejaVu Serif"));
+  name.setPixelSize(54);
+  painter.setFont(name);
+  painter.setPen(QColor(0xFF, 0xF8, 0xF0));
+  painter.drawText(QPoint(270, 160), QStringLiteral("Velmora"));
+  QFont line(QStringLiteral("DejaVu Serif"));
+  line.setPixelSize(16);
+  painter.setFont(line);
+  painter.setPen(QColor(0xD8, 0xB4, 0x9A));
+  painter.drawText(QPoint(274, 192), QStringLiteral("Chinese characters as artwork"));
+  return image;
+#endif
+}
