@@ -1,0 +1,429 @@
+# -*- coding: utf-8 -*-
+"""Velmora application script "crypto": dictionary and symbol library data.
+
+Data folder
+-----------
+The dictionary lives in ``<DATA_DIR>/velmora.db`` (built by
+tools/build_dictionary.py) and is opened read-only.  ``DATA_DIR`` is a
+module-level variable that the host may set before calling any function.
+When it is left as None the folder is found like this:
+
+* run as ``python3 crypto.py WORD``: the folder of this file + "/data";
+* run inside the program (the host executes the text with a pseudo file
+  name, so ``__file__`` is of no use): the folder of ``sys.argv[0]``, that
+  is the program's folder, + "/data".
+
+Functions
+---------
+GetWords(word)          Chinese words (simplified) for an English word, best first.
+AdvanceTranslate(word)  one extra word for set phrases ("thank you"), or "".
+IterSymbolTree()        the symbol library, nodes in top-down order.
+FillSymbolTree(add_node, add_sub_node, node_move_up)
+                        feeds IterSymbolTree() to the host's tree functions.
+
+A missing or damaged database gives empty results; the error is printed to
+stderr once.  Nothing here imports the host module, so the file also works
+on its own.
+"""
+
+import json
+import os
+import re
+import sqlite3
+import sys
+
+DATA_DIR = None
+DB_NAME = "velmora.db"
+MAX_WORDS = 50
+MAX_QUERY_CHARS = 200
+
+# ---------------------------------------------------------------------------
+# English text analysis, shared with tools/build_dictionary.py so that the
+# words ranked at build time and at look-up time are judged the same way.
+
+_TOKEN_RE = re.compile(r"[a-z0-9]+")
+_PAREN_RE = re.compile(r"\(([^()]*)\)")
+_BRACKET_RE = re.compile(r"\[[^\[\]]*\]")
+_ARTICLES = ("to ", "a ", "an ", "the ")
+
+# Tokens too common to be looked up on their own.
+STOP_TOKENS = frozenset(
+    "a an the to of and or in on at for with by from as is be sth sb s".split())
+
+# Notes that label a sense's register or field rather than qualify its
+# meaning, with the extra cost they give the sense.
+LABEL_COSTS = {
+    "literary": 8.0, "classical": 8.0, "archaic": 8.0, "old": 8.0, "arch.": 8.0,
+    "in former times": 6.0, "bound form": 5.0, "idiom": 0.0, "proverb": 4.0,
+    "saying": 2.0, "dialect": 4.0, "tw": 4.0, "hk": 4.0, "cantonese": 4.0,
+    "slang": 4.0, "internet slang": 4.0, "vulgar": 6.0, "derog.": 4.0,
+    "coll.": 1.0, "fig.": 2.0, "lit. and fig.": 1.0, "lit.": 1.0, "onom.": 4.0,
+    "loanword": 1.0, "neologism": 2.0, "formal": 1.0, "honorific": 2.0,
+    "humble": 2.0, "polite": 1.0, "name": 6.0, "surname": 20.0,
+    "japanese surname": 20.0, "bird species of china": 6.0, "brand": 8.0,
+    "prc": 0.0, "esp.": 0.0, "math.": 3.0, "computing": 3.0, "chemistry": 3.0,
+    "medicine": 3.0, "tcm": 3.0, "physics": 3.0, "buddhism": 3.0, "botany": 3.0,
+    "sports": 3.0, "geology": 3.0, "law": 3.0, "music": 3.0, "military": 3.0,
+    "anatomy": 3.0, "finance": 3.0, "linguistics": 3.0, "zoology": 3.0,
+    "biology": 3.0, "electronics": 3.0, "astronomy": 3.0, "economics": 3.0,
+    "grammar": 3.0, "computer": 3.0, "meteorology": 3.0, "statistics": 3.0,
+    "gaming": 3.0, "geometry": 3.0, "biochemistry": 3.0, "agriculture": 3.0,
+    "golf": 3.0, "constellation": 3.0, "used in tcm": 4.0, "acg": 4.0,
+}
+
+# Match classes: how a sense relates to the looked-up words.
+EXACT, QUALIFIED, SHORT_HEAD, CONTAINS, ASIDE = range(5)
+CLASS_COST = {EXACT: 0.0, QUALIFIED: 6.0, SHORT_HEAD: 12.0, CONTAINS: 18.0, ASIDE: 30.0}
+
+
+def tokens(text):
+    """Lower-case ASCII word tokens of a text."""
+    return _TOKEN_RE.findall(text.lower())
+
+
+def strip_article(words):
+    """Drops a leading "to", "a", "an" or "the" from a token list when more follows."""
+    if len(words) > 1 and words[0] in ("to", "a", "an", "the"):
+        return words[1:]
+    return words
+
+
+def split_sense(sense):
+    """Splits one sense into (core tokens, parenthesised notes).
+
+    "(bound form) love (romantic)" -> (["love"], ["bound form", "romantic"]).
+    Bracketed pinyin such as "[ai4]" is dropped; a leading article is removed
+    from the core.
+    """
+    text = _BRACKET_RE.sub(" ", sense)
+    notes = []
+    while True:
+        found = _PAREN_RE.findall(text)
+        if not found:
+            break
+        notes.extend(n.strip() for n in found)
+        text = _PAREN_RE.sub(" ", text)
+    return strip_article(tokens(text)), notes
+
+
+def match_class(core, qualified, query):
+    """Class and number of extra words for a sense whose core tokens are
+    `core` (`qualified`: it carries a qualifying note) for query tokens `query`.
+    Returns None when the query is not in the core at all."""
+    n, m = len(query), len(core)
+    if n == 0 or m < n:
+        return None
+    if core == query:
+        return (QUALIFIED if qualified else EXACT), 0
+    if core[-n:] == query and m <= n + 2:
+        return SHORT_HEAD, m - n
+    for i in range(m - n + 1):
+        if core[i:i + n] == query:
+            return CONTAINS, m - n
+    return None
+
+
+def match_cost(core, qualified, query, all_tokens=None):
+    """Cost of a sense for the query (lower is better); None when unrelated.
+    `all_tokens`, the sense's tokens including its notes, lets a word that
+    only appears in a note count as a weak match."""
+    found = match_class(core, qualified, query)
+    if found is None:
+        if all_tokens is not None and all(t in all_tokens for t in query):
+            return CLASS_COST[ASIDE]
+        return None
+    cls, extra = found
+    return CLASS_COST[cls] + min(extra, 12) * 0.5
+
+
+def base_forms(word):
+    """Base forms of an English plural or -ing form, with the extra cost of
+    using them: "dogs" -> [("dog", 5)], "running" -> [("run", 8), ...]."""
+    out = []
+
+    def add(form, cost):
+        if len(form) >= 3 and form != word and all(f != form for f, _ in out):
+            out.append((form, cost))
+
+    if word.endswith("ies") and len(word) > 4:
+        add(word[:-3] + "y", 5.0)
+    if word.endswith("ves") and len(word) > 4:
+        add(word[:-3] + "f", 5.0)
+        add(word[:-3] + "fe", 5.0)
+    if word.endswith("es") and len(word) > 3:
+        add(word[:-2], 5.0)
+    if word.endswith("s") and not word.endswith("ss") and len(word) > 3:
+        add(word[:-1], 5.0)
+    if word.endswith("ing") and len(word) > 5:
+        stem = word[:-3]
+        if len(stem) >= 2 and stem[-1] == stem[-2] and stem[-1] not in "aeiolsz":
+            add(stem[:-1], 8.0)          # running -> run
+        add(stem + "e", 8.0)             # loving -> love
+        add(stem, 8.0)                   # singing -> sing
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Database access
+
+_conn = None
+_conn_failed = False
+
+
+def _data_dir():
+    if DATA_DIR:
+        return DATA_DIR
+    # sys.argv[0] is the program when the host runs this text and the script
+    # itself when it is run as "python3 crypto.py WORD": data/ is beside both.
+    prog = sys.argv[0] if sys.argv and sys.argv[0] else "."
+    return os.path.join(os.path.dirname(os.path.abspath(prog)), "data")
+
+
+def _report(message):
+    try:
+        sys.stderr.write("crypto: %s\n" % message)
+    except Exception:
+        pass
+
+
+def _db():
+    """The shared read-only connection, or None when the database is unusable."""
+    global _conn, _conn_failed
+    if _conn is not None or _conn_failed:
+        return _conn
+    path = os.path.join(_data_dir(), DB_NAME)
+    try:
+        if not os.path.isfile(path):
+            raise sqlite3.OperationalError("no dictionary database at %s" % path)
+        uri = "file:%s?mode=ro" % _uri_path(path)
+        conn = sqlite3.connect(uri, uri=True, check_same_thread=False)
+        conn.execute("SELECT count(*) FROM meta").fetchone()
+        _conn = conn
+    except (sqlite3.Error, OSError) as err:
+        _conn_failed = True
+        _report("dictionary unavailable: %s" % err)
+    return _conn
+
+
+def _uri_path(path):
+    from urllib.parse import quote
+    return quote(os.path.abspath(path).replace(os.sep, "/"), safe="/:")
+
+
+def _query(sql, args=()):
+    """Rows of a query; [] (reported once) when the database fails."""
+    global _conn_failed
+    conn = _db()
+    if conn is None:
+        return []
+    try:
+        return conn.execute(sql, args).fetchall()
+    except sqlite3.Error as err:
+        if not _conn_failed:
+            _conn_failed = True
+            _report("dictionary error: %s" % err)
+        return []
+
+
+def reset_connection():
+    """Closes the connection so that the next call opens DATA_DIR afresh."""
+    global _conn, _conn_failed
+    if _conn is not None:
+        try:
+            _conn.close()
+        except sqlite3.Error:
+            pass
+    _conn = None
+    _conn_failed = False
+
+
+# ---------------------------------------------------------------------------
+# Look-up
+
+def _normalise(word):
+    if not isinstance(word, str):
+        try:
+            word = word.decode("utf-8", "replace")
+        except AttributeError:
+            word = str(word)
+    word = word.strip()
+    if not word or len(word) > MAX_QUERY_CHARS:
+        return []
+    return strip_article(tokens(word))
+
+
+def _term_candidates(term, extra_cost):
+    rows = _query("SELECT words FROM term WHERE term = ?", (term,))
+    if not rows:
+        return []
+    try:
+        return [(w, s + extra_cost) for w, s in json.loads(rows[0][0])]
+    except (ValueError, TypeError):
+        return []
+
+
+def _phrase_candidates(query):
+    """Senses holding the query words in a row, or failing that all of them."""
+    phrase = " + ".join('"%s"' % t.replace('"', '""') for t in query)
+    every = " AND ".join('"%s"' % t.replace('"', '""') for t in query)
+    sql = ("SELECT s.text, s.bias, w.simp, w.base FROM sense_fts f "
+           "JOIN sense s ON s.id = f.rowid JOIN word w ON w.id = s.word_id "
+           "WHERE sense_fts MATCH ? LIMIT 3000")
+    out = []
+    for match in (phrase, every):
+        for text, bias, simp, base in _query(sql, (match,)):
+            core, notes = split_sense(text)
+            qualified = any(not _is_label(n) for n in notes)
+            cost = match_cost(core, qualified, query, set(tokens(text)))
+            if cost is not None:
+                out.append((simp, cost + bias + base))
+        if out:
+            break
+    return out
+
+
+def _is_label(note):
+    return note.lower() in LABEL_COSTS
+
+
+def _rank(candidates):
+    best = {}
+    for simp, cost in candidates:
+        if simp not in best or cost < best[simp]:
+            best[simp] = cost
+    ordered = sorted(best.items(), key=lambda kv: (kv[1], len(kv[0]), kv[0]))
+    return [w for w, _ in ordered[:MAX_WORDS]]
+
+
+def GetWords(word):
+    """Chinese words (simplified) for an English word or phrase, best first,
+    at most 50.  Case and surrounding blanks do not matter; plurals and -ing
+    forms also find their base word."""
+    try:
+        query = _normalise(word)
+        if not query:
+            return []
+        if len(query) == 1:
+            term = query[0]
+            found = _term_candidates(term, 0.0)
+            for form, cost in base_forms(term):
+                found.extend(_term_candidates(form, cost))
+        else:
+            found = _phrase_candidates(query)
+        return _rank(found)
+    except Exception as err:          # never let a look-up take the host down
+        _report("look-up failed: %s: %s" % (err.__class__.__name__, err))
+        return []
+
+
+# Set phrases that have no headword of their own in the dictionary.
+_PHRASES = {
+    "hello": "你好", "hi": "你好", "hey": "你好",
+    "thank you": "谢谢", "thanks": "谢谢", "thank you very much": "非常感谢",
+    "i love you": "我爱你", "i miss you": "我想你",
+    "good morning": "早上好", "good afternoon": "下午好",
+    "good evening": "晚上好", "good night": "晚安",
+    "happy birthday": "生日快乐", "happy new year": "新年快乐",
+    "happy spring festival": "春节快乐", "merry christmas": "圣诞快乐",
+    "good luck": "好运", "best of luck": "祝你好运",
+    "welcome": "欢迎", "goodbye": "再见", "bye": "再见", "see you": "再见",
+    "best wishes": "万事如意", "all the best": "万事如意",
+    "congratulations": "恭喜", "cheers": "干杯", "sorry": "对不起",
+    "please": "请", "forever": "永远", "love forever": "永远爱你",
+    "never give up": "永不放弃", "live laugh love": "生活欢笑爱",
+    "peace and love": "和平与爱", "family first": "家庭第一",
+    "good health": "身体健康", "long life": "长寿", "bon voyage": "一路平安",
+    "get well soon": "早日康复", "happy holidays": "节日快乐",
+}
+
+
+def AdvanceTranslate(word):
+    """One more word for a set phrase ("thank you" -> "谢谢"), or "" when the
+    phrase is not known or the word would only repeat GetWords' first answer."""
+    try:
+        if not isinstance(word, str) or len(word) > MAX_QUERY_CHARS:
+            return ""
+        key = " ".join(tokens(word.replace("'", "")))
+        extra = _PHRASES.get(key, "")
+        if extra:
+            first = GetWords(word)
+            if first and first[0] == extra:
+                return ""
+        return extra
+    except Exception as err:
+        _report("phrase look-up failed: %s: %s" % (err.__class__.__name__, err))
+        return ""
+
+
+# ---------------------------------------------------------------------------
+# Symbol library
+
+def IterSymbolTree():
+    """Yields the symbol library's nodes in top-down order as tuples
+    (depth, tree_text, symbol_text, pinyin, meaning); depth 0 is the top level.
+    Themes come first, then the general-standard characters of levels 1, 2
+    and 3 grouped by radical."""
+    for row in _query("SELECT depth, tree_text, symbol, pinyin, meaning "
+                      "FROM tree ORDER BY seq"):
+        yield row
+
+
+def FillSymbolTree(add_node, add_sub_node, node_move_up, nodes=None):
+    """Builds the symbol tree through the host's AddNode, AddSubNode and
+    NodeMoveUp (pass spam.AddNode etc.).  Returns the number of nodes added.
+
+    NodeMoveUp only returns to the node that last received a first child, so
+    nodes that have sub nodes of their own are inserted in reverse order,
+    each as the new first child of its parent; runs of leaves are inserted
+    in order with AddSubNode followed by AddNode."""
+    if nodes is None:
+        nodes = IterSymbolTree()
+    root = (-1, None, [])
+    stack = [root]
+    for node in nodes:
+        depth = node[0]
+        while len(stack) > depth + 1 and len(stack) > 1:
+            stack.pop()
+        entry = (depth, tuple(node[1:5]), [])
+        stack[-1][2].append(entry)
+        stack.append(entry)
+
+    count = [0]
+
+    def fields(entry):
+        count[0] += 1
+        return entry[1]
+
+    def children(entry):
+        # On return the insertion point is `entry` again.
+        kids = entry[2]
+        if not kids:
+            return
+        if all(not k[2] for k in kids):
+            add_sub_node(*fields(kids[0]))
+            for k in kids[1:]:
+                add_node(*fields(k))
+            node_move_up()
+            return
+        for k in reversed(kids):
+            add_sub_node(*fields(k))
+            children(k)
+            node_move_up()
+
+    for top in root[2]:
+        add_node(*fields(top))
+        children(top)
+    return count[0]
+
+
+def _main(argv):
+    if len(argv) < 2:
+        sys.stderr.write("usage: python3 crypto.py ENGLISH-WORD\n")
+        return 2
+    for w in GetWords(" ".join(argv[1:])):
+        sys.stdout.write(w + "\n")
+    return 0
+
+
+if __name__ == "__main__" and os.path.basename(sys.argv[0] if sys.argv else "") == "crypto.py":
+    sys.exit(_main(sys.argv))
