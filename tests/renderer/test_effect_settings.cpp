@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ struct TNotifyRow {
   std::function<void(TFxEffect&)> action;
   int notifications;  // seen by the effect's handler
 };
+void PrintTo(const TNotifyRow& row, std::ostream* os) { *os << row.name; }
 
 class Notification : public testing::TestWithParam<TNotifyRow> {};
 
@@ -327,6 +329,7 @@ struct TForeignRow {
   std::function<std::unique_ptr<TPersistent>()> target;
   const char* message;
 };
+void PrintTo(const TForeignRow& row, std::ostream* os) { *os << row.name; }
 
 class ForeignAssign : public testing::TestWithParam<TForeignRow> {};
 
@@ -434,6 +437,7 @@ struct TIniRow {
   std::function<std::int64_t(const TFxEffect&)> read;
   std::int64_t expected;
 };
+void PrintTo(const TIniRow& row, std::ostream* os) { *os << row.name; }
 
 class IniValues : public testing::TestWithParam<TIniRow> {};
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct TNumberRow {
   bool ok;
   std::int32_t value;
 };
+void PrintTo(const TNumberRow& row, std::ostream* os) { *os << row.name; }
 
 class Numbers : public testing::TestWithParam<TNumberRow> {};
 
