@@ -3,6 +3,8 @@
 #include <pybind11/embed.h>
 #include <pybind11/functional.h>
 
+#include <QString>
+
 #include <bit>
 #include <utility>
 
@@ -202,15 +204,13 @@ void ScriptHost::Start(const ScriptHostSettings& settings, ScriptHostCallbacks c
                          (status.err_msg ? status.err_msg : "unknown error"));
     }
   };
-  check(PyConfig_SetBytesString(&config, &config.program_name, settings.programPath.c_str()));
-  check(PyConfig_SetBytesString(&config, &config.executable, settings.programPath.c_str()));
-  std::vector<std::string> args = settings.arguments;
-  if (args.empty()) args.push_back(settings.programPath);
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::wstring program = QString::fromStdString(settings.programPath).toStdWString();
+  check(PyConfig_SetString(&config, &config.program_name, program.c_str()));
+  check(PyConfig_SetString(&config, &config.executable, program.c_str()));
   g_started = true;
   try {
-    py::initialize_interpreter(&config, static_cast<int>(argv.size()), argv.data(), false);
+    // sys.argv is set below, from UTF-8 rather than the C locale's coding.
+    py::initialize_interpreter(&config, 0, nullptr, false);
   } catch (const std::exception& e) {
     throw EScriptError(std::string("Python could not be properly initialized: ") + e.what());
   }
@@ -222,6 +222,10 @@ void ScriptHost::Start(const ScriptHostSettings& settings, ScriptHostCallbacks c
 
   Guarded([&] {
     py::module_ sys = py::module_::import("sys");
+    py::list argv;
+    for (const std::string& a : settings.arguments) argv.append(FromUtf8(a));
+    if (settings.arguments.empty()) argv.append(FromUtf8(settings.programPath));
+    sys.attr("argv") = argv;
     sys.attr("path").attr("append")(FromUtf8((dataFolder_ / "Libs").string()));
 
     py::module_ spam = Spam();

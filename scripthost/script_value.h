@@ -20,6 +20,7 @@ struct ScriptValue {
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(value); }
   bool IsArray() const { return std::holds_alternative<Array>(value); }
   const Array& AsArray() const { return std::get<Array>(value); }
+  bool operator==(const ScriptValue&) const = default;
 };
 
 // Conversions; a failure raises EConvertError with the reason.
