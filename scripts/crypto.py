@@ -71,6 +71,17 @@ LABEL_COSTS = {
     "golf": 3.0, "constellation": 3.0, "used in tcm": 4.0, "acg": 4.0,
 }
 
+_NOTE_PREFIXES = ("cl:", "also pr", "taiwan pr", "pr.", "also written", "abbr", "e.g.",
+                  "i.e.", "loanword", "translit", "from ", "see ")
+
+
+def note_is_label(note):
+    """True for a note that labels a sense (register, field, classifier,
+    pronunciation) rather than qualifying what the sense means."""
+    low = note.lower().strip()
+    return low in LABEL_COSTS or low.startswith(_NOTE_PREFIXES)
+
+
 # Match classes: how a sense relates to the looked-up words.
 EXACT, QUALIFIED, SHORT_HEAD, CONTAINS, ASIDE = range(5)
 CLASS_COST = {EXACT: 0.0, QUALIFIED: 6.0, SHORT_HEAD: 12.0, CONTAINS: 18.0, ASIDE: 30.0}
@@ -253,13 +264,15 @@ def _normalise(word):
 
 
 def _term_candidates(term, extra_cost):
-    rows = _query("SELECT words FROM term WHERE term = ?", (term,))
+    """(word, cost) pairs for one English word, and whether some Chinese
+    word has it as a sense of its own."""
+    rows = _query("SELECT words, exact FROM term WHERE term = ?", (term,))
     if not rows:
-        return []
+        return [], False
     try:
-        return [(w, s + extra_cost) for w, s in json.loads(rows[0][0])]
+        return [(w, s + extra_cost) for w, s in json.loads(rows[0][0])], bool(rows[0][1])
     except (ValueError, TypeError):
-        return []
+        return [], False
 
 
 def _phrase_candidates(query):
@@ -283,7 +296,7 @@ def _phrase_candidates(query):
 
 
 def _is_label(note):
-    return note.lower() in LABEL_COSTS
+    return note_is_label(note)
 
 
 def _rank(candidates):
@@ -305,9 +318,12 @@ def GetWords(word):
             return []
         if len(query) == 1:
             term = query[0]
-            found = _term_candidates(term, 0.0)
+            found, exact = _term_candidates(term, 0.0)
+            # "dogs" finds "dog"; the base form weighs less when the form
+            # itself is a sense somewhere ("evening" is not "even").
             for form, cost in base_forms(term):
-                found.extend(_term_candidates(form, cost))
+                more, _ = _term_candidates(form, cost if exact else cost / 4.0)
+                found.extend(more)
         else:
             found = _phrase_candidates(query)
         return _rank(found)
