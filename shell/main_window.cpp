@@ -228,6 +228,8 @@ void TfrmTavix::CreateToolBars() {
   };
 
   fast_bar_ = make_bar("FastBar", tr("FastBar"));
+  // Icons only: the first row is narrow for all three bars.
+  fast_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   fast_bar_->addAction(dxBarOpen_);
   fast_bar_->addAction(dxBarSaveSymFile_);
   fast_bar_->addAction(dxBarSaveToBmp_);

@@ -1,0 +1,579 @@
+// The main window's named controls, their captions, ranges and start
+// values, the label centring and the panel toggles.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QWidgetAction>
+#include <memory>
+#include <optional>
+
+#include "color_button.h"
+#include "color_swatch.h"
+#include "color_value.h"
+#include "fx_label_widget.h"
+#include "label_layout.h"
+#include "main_window.h"
+#include "qt_app.h"
+
+namespace {
+
+struct Expected {
+  const char* name;
+  const char* kind;                 // class the object must be (or derive from)
+  std::optional<QString> caption;   // text, title or tool tip as shown
+  std::optional<int> minimum, maximum, value;
+};
+
+// Text the user sees on a control.
+QString CaptionOf(QObject* object) {
+  if (auto* action = qobject_cast<QAction*>(object)) return action->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
+  if (auto* label = qobject_cast<QLabel*>(object)) return label->text();
+  if (auto* group = qobject_cast<QGroupBox*>(object)) return group->title();
+  if (auto* menu = qobject_cast<QMenu*>(object)) return menu->title();
+  if (auto* dock = qobject_cast<QDockWidget*>(object)) return dock->windowTitle();
+  if (auto* widget = qobject_cast<QWidget*>(object)) return widget->toolTip();
+  return QString();
+}
+
+const QString kTip = QStringLiteral(
+    "tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the symbols in image process "
+    "sofwares like \"Photoshop\", \"MS Paint\"");
+
+const Expected kControls[] = {
+    {"frmTavix", "QMainWindow", std::nullopt, {}, {}, {}},
+    {"MenuBar", "QMenuBar", std::nullopt, {}, {}, {}},
+    {"FastBar", "QToolBar", std::nullopt, {}, {}, {}},
+    {"Other", "QToolBar", std::nullopt, {}, {}, {}},
+    {"Shadow", "QToolBar", std::nullopt, {}, {}, {}},
+    {"Effect", "QToolBar", std::nullopt, {}, {}, {}},
+    // Menus and commands
+    {"dxBarSubItem1", "QMenu", "&File", {}, {}, {}},
+    {"View", "QMenu", "&View", {}, {}, {}},
+    {"dxBarEdit", "QMenu", "&Edit", {}, {}, {}},
+    {"dxBarSubSettings", "QMenu", "&Effect", {}, {}, {}},
+    {"dxbHelp", "QMenu", "&Help", {}, {}, {}},
+    {"dxBarNew", "QAction", "&New", {}, {}, {}},
+    {"dxBarOpen", "QAction", "&Open", {}, {}, {}},
+    {"dxBarSaveSymFile", "QAction", "&Save", {}, {}, {}},
+    {"dxBarSaveToBmp", "QAction", "Export BMP", {}, {}, {}},
+    {"dxBarPrint", "QAction", "&Print", {}, {}, {}},
+    {"dxBarExit", "QAction", "E&xit", {}, {}, {}},
+    {"dxBarShowDictionary", "QAction", "Translation Panel", {}, {}, {}},
+    {"dxBarShowSymbolLibrary", "QAction", "Symbol Library", {}, {}, {}},
+    {"dxBarSettings", "QAction", "Settings Panel", {}, {}, {}},
+    {"dxBarButton1", "QAction", "&Help", {}, {}, {}},
+    {"dxbAbout", "QAction", "&About", {}, {}, {}},
+    {"dxBCopyClipBoard", "QAction", "Copy To ClipBoard", {}, {}, {}},
+    // Tool bar items
+    {"dxbOuline", "QAction", "Outline", {}, {}, {}},
+    {"dxbStyle", "QComboBox", "Style", {}, {}, {}},
+    {"dxbForegroundColor", "TColorButton", "Foreground", {}, {}, {}},
+    {"dxbBackgroundColor", "TColorButton", "Background", {}, {}, {}},
+    {"dxbSize", "QSpinBox", "Size", 0, 280, {}},
+    {"dxbVertMirror", "QAction", "VertMirror", {}, {}, {}},
+    {"dxbHorzMirror", "QAction", "HorzMirror", {}, {}, {}},
+    {"dxbShadowEnabled", "QAction", "Shadow", {}, {}, {}},
+    {"dxbYOffset", "QSpinBox", "Y", -20, 20, {}},
+    {"dxbXOffset", "QSpinBox", "X ", -20, 20, {}},
+    {"dxbBlur", "QSpinBox", "Blur", 0, 255, {}},
+    {"dxbAlpha", "QSpinBox", "Alpha", 0, 100, {}},
+    {"dxbShadowColor", "TColorButton", "Shadow Color", {}, {}, {}},
+    {"dxBarCombo1", "QComboBox", "New Item", {}, {}, {}},
+    {"dxbOtherAngle", "QSpinBox", "Angle", -360, 360, {}},
+    {"dxbOtherAlpha", "QSpinBox", "Alpha", 0, 100, {}},
+    {"dxbOtherBlur", "QSpinBox", "Blur", 0, 100, {}},
+    {"dxbNoise", "QSpinBox", "Noise", 0, 255, {}},
+    {"dxbSpray", "QSpinBox", "Spray", 0, 255, {}},
+    // Central area
+    {"dxDockSite1", "QWidget", std::nullopt, {}, {}, {}},
+    {"dxDockPanel1", "QWidget", std::nullopt, {}, {}, {}},
+    {"ScrollBox1", "QScrollArea", std::nullopt, {}, {}, {}},
+    {"FxLabel1", "TFxLabelWidget", std::nullopt, {}, {}, {}},
+    {"StatusBar1", "QStatusBar", std::nullopt, {}, {}, {}},
+    // Symbol library, translation, info
+    {"dpSymbolLibrary", "QDockWidget", "Symbols Library", {}, {}, {}},
+    {"vtrDictTree", "QTreeView", std::nullopt, {}, {}, {}},
+    {"dpDictionary", "QDockWidget", "Translation", {}, {}, {}},
+    {"GroupBox2", "QGroupBox", std::nullopt, {}, {}, {}},
+    {"labDictionary", "QLabel", "Input english here to translate:", {}, {}, {}},
+    {"edWord", "QLineEdit", std::nullopt, {}, {}, {}},
+    {"SpeedButton1", "QAbstractButton", "GO", {}, {}, {}},
+    {"laDictResult", "QLabel", "", {}, {}, {}},
+    {"lbWordInfos", "QListWidget", std::nullopt, {}, {}, {}},
+    {"dxCInfo", "QDockWidget", std::nullopt, {}, {}, {}},
+    {"dxDockPanel4", "QWidget", std::nullopt, {}, {}, {}},
+    {"Memo1", "QPlainTextEdit", std::nullopt, {}, {}, {}},
+    {"Edit1", "QLineEdit", std::nullopt, {}, {}, {}},
+    {"dxpInfo", "QWidget", std::nullopt, {}, {}, {}},
+    {"lvInfo", "QTreeWidget", std::nullopt, {}, {}, {}},
+    // Settings panel
+    {"dpSettings", "QDockWidget", "Settings", {}, {}, {}},
+    {"pgcTexture", "QTabWidget", std::nullopt, {}, {}, {}},
+    {"GroupBox1", "QGroupBox", std::nullopt, {}, {}, {}},
+    {"seFontSize", "QSpinBox", std::nullopt, 1, 280, 50},
+    {"spForeground", "ColorSwatch", std::nullopt, {}, {}, {}},
+    {"spBackground", "ColorSwatch", std::nullopt, {}, {}, {}},
+    {"TntGroupBox1", "QGroupBox", "Quality", {}, {}, {}},
+    {"rbHigh", "QRadioButton", "High", {}, {}, {}},
+    {"rbqNormal", "QRadioButton", "Normal", {}, {}, {}},
+    {"rbLow", "QRadioButton", "Low", {}, {}, {}},
+    {"rbNone", "QRadioButton", "None", {}, {}, {}},
+    {"edFontName", "QLineEdit", std::nullopt, {}, {}, {}},
+    {"btntestbtn", "QAbstractButton", std::nullopt, {}, {}, {}},
+    {"ievPreviewBox", "QListWidget", std::nullopt, {}, {}, {}},
+    {"gbShadow", "QGroupBox", std::nullopt, {}, {}, {}},
+    {"cbShadow", "QCheckBox", "Show Shadow", {}, {}, {}},
+    {"spShadow", "ColorSwatch", std::nullopt, {}, {}, {}},
+    {"seShadowBlur", "QSpinBox", std::nullopt, 0, 100, 0},
+    {"seShadowAlpha", "QSpinBox", std::nullopt, 0, 100, 0},
+    {"seOffsetX", "QSpinBox", std::nullopt, -20, 20, 0},
+    {"seOffsetY", "QSpinBox", std::nullopt, -20, 20, 0},
+    {"gbTexture", "QGroupBox", std::nullopt, {}, {}, {}},
+    {"cbTexture", "QCheckBox", "Enabled", {}, {}, {}},
+    {"rbTile", "QRadioButton", "Tile", {}, {}, {}},
+    {"rbStretched", "QRadioButton", "Stretched", {}, {}, {}},
+    {"rbCenter", "QRadioButton", "Center", {}, {}, {}},
+    {"rbNormal", "QRadioButton", "Normal", {}, {}, {}},
+    {"imTexturePreview", "QLabel", std::nullopt, {}, {}, {}},
+    {"btnOpenPic", "QPushButton", "Select &Picture", {}, {}, {}},
+    {"btnClearPic", "QPushButton", "&Clear Picture", {}, {}, {}},
+    {"gbGradual", "QGroupBox", std::nullopt, {}, {}, {}},
+    {"cbGradual", "QCheckBox", "Enable", {}, {}, {}},
+    {"spStartColor", "ColorSwatch", std::nullopt, {}, {}, {}},
+    {"spEndColor", "ColorSwatch", std::nullopt, {}, {}, {}},
+    {"rbLeftToRight", "QRadioButton", "Left To Right", {}, {}, {}},
+    {"rbRightToLeft", "QRadioButton", "Right To Left", {}, {}, {}},
+    {"rbTopToBottom", "QRadioButton", "Top To Bottom", {}, {}, {}},
+    {"rbBottomToTop", "QRadioButton", "Bottom To Top", {}, {}, {}},
+    {"rbCenterToLR", "QRadioButton", "Center To Left Right", {}, {}, {}},
+    {"rbCenterToTB", "QRadioButton", "Center To Top Buttom", {}, {}, {}},
+    {"gbOther", "QGroupBox", std::nullopt, {}, {}, {}},
+    {"seBlur", "QSpinBox", std::nullopt, 0, 100, 0},
+    {"seAlpha", "QSpinBox", std::nullopt, 0, 100, 0},
+    {"seAngle", "QSpinBox", std::nullopt, -360, 360, 0},
+    {"seNoise", "QSpinBox", std::nullopt, 0, 255, 0},
+    {"seSpray", "QSpinBox", std::nullopt, 0, 255, 0},
+    {"cbOutline", "QCheckBox", "Outline", {}, {}, {}},
+    {"cbHorzMirror", "QCheckBox", "HorzMirror", {}, {}, {}},
+    {"cbVertMirror", "QCheckBox", "VertMirror", {}, {}, {}},
+    // Non-visual components
+    {"ColorDialog", "QObject", std::nullopt, {}, {}, {}},
+    {"TntOpenPictureDialog1", "QObject", std::nullopt, {}, {}, {}},
+    {"dlgOpen1", "QObject", std::nullopt, {}, {}, {}},
+    {"dlgSave1", "QObject", std::nullopt, {}, {}, {}},
+    {"dlgSavePicture", "QObject", std::nullopt, {}, {}, {}},
+    {"frxReport1", "QObject", std::nullopt, {}, {}, {}},
+    {"ImageList1", "QObject", std::nullopt, {}, {}, {}},
+    {"Images", "QObject", std::nullopt, {}, {}, {}},
+    {"JvApplicationHotKey1", "QObject", std::nullopt, {}, {}, {}},
+    {"tmrClearMem", "QTimer", std::nullopt, {}, {}, {}},
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    window = std::make_unique<TfrmTavix>();
+  }
+  QObject* Find(const char* name) {
+    if (window->objectName() == QLatin1String(name)) return window.get();
+    return window->findChild<QObject*>(QString::fromLatin1(name));
+  }
+  template <typename T>
+  T* Get(const char* name) {
+    return window->findChild<T*>(QString::fromLatin1(name));
+  }
+  std::unique_ptr<TfrmTavix> window;
+};
+
+TEST_F(MainWindowTest, EveryNamedControlExistsWithItsKindCaptionAndRange) {
+  for (const Expected& e : kControls) {
+    SCOPED_TRACE(e.name);
+    const QList<QObject*> all = window->findChildren<QObject*>(QString::fromLatin1(e.name));
+    QObject* object = Find(e.name);
+    ASSERT_NE(object, nullptr);
+    // Scripts look controls up by name: a name must not be taken twice.
+    EXPECT_LE(all.size(), 1);
+    EXPECT_TRUE(object->inherits(e.kind)) << object->metaObject()->className();
+    if (e.caption) EXPECT_EQ(CaptionOf(object), *e.caption);
+    if (auto* spin = qobject_cast<QSpinBox*>(object)) {
+      if (e.minimum) EXPECT_EQ(spin->minimum(), *e.minimum);
+      if (e.maximum) EXPECT_EQ(spin->maximum(), *e.maximum);
+      if (e.value) EXPECT_EQ(spin->value(), *e.value);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, WindowStartsAsDesigned) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora"));
+  EXPECT_EQ(window->size(), QSize(791, 590));
+  EXPECT_FALSE(window->Updating);
+  EXPECT_TRUE(window->CaptionText.empty());
+  auto* timer = Get<QTimer>("tmrClearMem");
+  EXPECT_EQ(timer->interval(), 10000);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(), kTip);
+  EXPECT_EQ(window->FxLabel()->size(), QSize(133, 161));
+  EXPECT_EQ(window->FxLabel()->parentWidget()->parentWidget(), window->ScrollBox()->viewport());
+}
+
+struct SettingsLabel {
+  const char* spin;
+  const char* label_text;
+  const char* group;
+  int max_length;  // most characters that can be typed
+};
+
+TEST_F(MainWindowTest, SettingsSpinEditsHaveTheirLabelInTheirGroupAndTypingLimit) {
+  const SettingsLabel rows[] = {
+      {"seFontSize", "Size:", "GroupBox1", 32767}, {"seShadowBlur", "Blur:", "gbShadow", 3},
+      {"seShadowAlpha", "Alpha:", "gbShadow", 3},  {"seOffsetX", "X Offset:", "gbShadow", 3},
+      {"seOffsetY", "Y Offset:", "gbShadow", 3},   {"seBlur", "Blur:", "gbOther", 3},
+      {"seAlpha", "Alpha:", "gbOther", 3},         {"seAngle", "Angle:", "gbOther", 4},
+      {"seNoise", "Noise:", "gbOther", 3},         {"seSpray", "Spray:", "gbOther", 3},
+  };
+  for (const SettingsLabel& row : rows) {
+    SCOPED_TRACE(row.spin);
+    auto* spin = Get<QSpinBox>(row.spin);
+    ASSERT_NE(spin, nullptr);
+    auto* group = Get<QGroupBox>(row.group);
+    EXPECT_EQ(spin->parentWidget(), group);
+    QLabel* beside = nullptr;
+    for (QLabel* label : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (label->buddy() == spin) beside = label;
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->text(), QString::fromUtf8(row.label_text));
+    EXPECT_FALSE(beside->objectName().isEmpty());
+    // The whole range stays typeable, the minimum included.
+    auto* edit = spin->findChild<QLineEdit*>();
+    EXPECT_EQ(edit->maxLength(), row.max_length);
+    EXPECT_GE(edit->maxLength(), QString::number(spin->minimum()).size());
+  }
+}
+
+TEST_F(MainWindowTest, SettingsPagesAndStartChoices) {
+  auto* pages = Get<QTabWidget>("pgcTexture");
+  const std::pair<const char*, const char*> tabs[] = {{"tsGeneral", "&General"}, {"tsSytles", "&Styles"},
+                                                      {"tsShadow", "S&hadow"},   {"tsTexture", "&Texture"},
+                                                      {"tsGradual", "G&radual"}, {"tsOther", "&Other"}};
+  ASSERT_EQ(pages->count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(pages->widget(i)->objectName(), QLatin1String(tabs[i].first));
+    EXPECT_EQ(pages->tabText(i), QLatin1String(tabs[i].second));
+  }
+  EXPECT_EQ(pages->currentIndex(), 0);
+  for (const char* chosen : {"rbHigh", "rbTile", "rbLeftToRight"}) EXPECT_TRUE(Get<QRadioButton>(chosen)->isChecked()) << chosen;
+  for (const char* other : {"rbqNormal", "rbLow", "rbNone", "rbStretched", "rbCenter", "rbNormal", "rbRightToLeft",
+                            "rbCenterToTB"})
+    EXPECT_FALSE(Get<QRadioButton>(other)->isChecked()) << other;
+  for (const char* box : {"cbShadow", "cbTexture", "cbGradual", "cbOutline", "cbHorzMirror", "cbVertMirror"})
+    EXPECT_FALSE(Get<QAbstractButton>(box)->isChecked()) << box;
+  // Choosing another quality releases "High": the radio buttons of a group exclude each other.
+  Get<QRadioButton>("rbLow")->click();
+  EXPECT_FALSE(Get<QRadioButton>("rbHigh")->isChecked());
+  Get<QRadioButton>("rbCenter")->click();
+  EXPECT_FALSE(Get<QRadioButton>("rbTile")->isChecked());
+  EXPECT_TRUE(Get<QRadioButton>("rbLeftToRight")->isChecked());  // another group
+  EXPECT_TRUE(Get<QWidget>("edFontName")->isHidden());
+  EXPECT_TRUE(Get<QWidget>("btntestbtn")->isHidden());
+  auto* preview = Get<QLabel>("imTexturePreview");
+  EXPECT_EQ(preview->size(), QSize(169, 161));
+  EXPECT_TRUE(preview->hasScaledContents());
+}
+
+// Names of the items of a bar, left to right ("|" for a separator); caption
+// labels in front of an item are left out.
+QStringList BarItems(QToolBar* bar) {
+  QStringList items;
+  for (QAction* action : bar->actions()) {
+    if (action->isSeparator()) {
+      items << QStringLiteral("|");
+    } else if (QWidget* widget = bar->widgetForAction(action); widget && qobject_cast<QWidgetAction*>(action)) {
+      if (!widget->objectName().endsWith(QLatin1String("Caption"))) items << widget->objectName();
+    } else {
+      items << action->objectName();
+    }
+  }
+  return items;
+}
+
+TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderOnTwoRows) {
+  EXPECT_EQ(BarItems(Get<QToolBar>("FastBar")), QStringList({"dxBarOpen", "dxBarSaveSymFile", "dxBarSaveToBmp"}));
+  EXPECT_EQ(BarItems(Get<QToolBar>("Other")),
+            QStringList({"dxbOuline", "dxbStyle", "dxbForegroundColor", "dxbBackgroundColor", "dxbSize", "|",
+                         "dxbVertMirror", "dxbHorzMirror"}));
+  EXPECT_EQ(BarItems(Get<QToolBar>("Shadow")),
+            QStringList({"dxbShadowEnabled", "dxbYOffset", "dxbXOffset", "dxbBlur", "dxbAlpha", "dxbShadowColor",
+                         "dxBarCombo1"}));
+  EXPECT_EQ(BarItems(Get<QToolBar>("Effect")),
+            QStringList({"dxbOtherAngle", "dxbOtherAlpha", "dxbOtherBlur", "dxbNoise", "dxbSpray"}));
+
+  window->show();
+  auto* fast = Get<QToolBar>("FastBar");
+  auto* shadow = Get<QToolBar>("Shadow");
+  auto* effect = Get<QToolBar>("Effect");
+  EXPECT_EQ(fast->y(), shadow->y());
+  EXPECT_EQ(Get<QToolBar>("Other")->y(), fast->y());
+  EXPECT_GE(effect->y(), fast->y() + fast->height());
+  EXPECT_TRUE(window->toolBarBreak(effect));
+
+  EXPECT_EQ(Get<QSpinBox>("dxbSize")->width(), 58);
+  EXPECT_EQ(Get<QComboBox>("dxbStyle")->width(), 100);
+  EXPECT_FALSE(Get<QComboBox>("dxbStyle")->isEditable());
+  EXPECT_EQ(Get<QComboBox>("dxBarCombo1")->count(), 0);
+  // Only "Size" and "Style" show their caption in front of them.
+  EXPECT_EQ(Get<QLabel>("dxbSizeCaption")->buddy(), Get<QSpinBox>("dxbSize"));
+  EXPECT_EQ(Get<QLabel>("dxbStyleCaption")->buddy(), Get<QComboBox>("dxbStyle"));
+  for (const char* check : {"dxbOuline", "dxbVertMirror", "dxbHorzMirror", "dxbShadowEnabled"}) {
+    auto* action = Get<QAction>(check);
+    EXPECT_TRUE(action->isCheckable()) << check;
+    EXPECT_FALSE(action->isChecked()) << check;
+    EXPECT_EQ(action->toolTip(), action->text()) << check;
+  }
+  for (const char* colour : {"dxbForegroundColor", "dxbBackgroundColor", "dxbShadowColor"}) {
+    EXPECT_EQ(Get<TColorButton>(colour)->property("color").toInt(), 0) << colour;
+    EXPECT_EQ(Get<TColorButton>(colour)->width(), 100) << colour;
+  }
+}
+
+QStringList MenuTexts(QMenu* menu) {
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text();
+  return texts;
+}
+
+TEST_F(MainWindowTest, MenusListTheirCommands) {
+  QMenuBar* bar = window->menuBar();
+  QStringList titles;
+  for (QAction* action : bar->actions()) titles << action->text();
+  EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "&Effect", "&Help"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
+            QStringList({"&New", "&Open", "&Save", "Export BMP", "&Print", "E&xit"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("View")), QStringList({"Translation Panel", "Symbol Library", "Settings Panel"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarEdit")), QStringList({"Foreground", "Background", "Size", "Outline", "Style"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubSettings")), QStringList({"Angle", "Alpha", "Blur", "Noise", "Spray"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxbHelp")), QStringList({"&Help", "&About"}));
+  for (const char* toggle : {"dxBarShowDictionary", "dxBarShowSymbolLibrary", "dxBarSettings"}) {
+    EXPECT_TRUE(Get<QAction>(toggle)->isCheckable()) << toggle;
+    EXPECT_TRUE(Get<QAction>(toggle)->isChecked()) << toggle;
+  }
+  // The copy command is on no bar and in no menu.
+  auto* copy = Get<QAction>("dxBCopyClipBoard");
+  EXPECT_TRUE(copy->associatedObjects().isEmpty());
+}
+
+TEST_F(MainWindowTest, MenuEntryOfAValueItemTakesTheUserToTheToolBarItem) {
+  window->show();
+  window->activateWindow();
+  QAction* angle_entry = nullptr;
+  for (QAction* action : Get<QMenu>("dxBarSubSettings")->actions())
+    if (action->text() == QLatin1String("Angle")) angle_entry = action;
+  ASSERT_NE(angle_entry, nullptr);
+  EXPECT_NE(angle_entry->objectName(), QLatin1String("dxbOtherAngle"));
+  angle_entry->trigger();
+  EXPECT_EQ(window->focusWidget(), Get<QSpinBox>("dxbOtherAngle"));
+}
+
+TEST_F(MainWindowTest, PanelsStartDockedAndOpen) {
+  auto* library = Get<QDockWidget>("dpSymbolLibrary");
+  auto* dictionary = Get<QDockWidget>("dpDictionary");
+  auto* settings = Get<QDockWidget>("dpSettings");
+  auto* info = Get<QDockWidget>("dxCInfo");
+  EXPECT_EQ(window->dockWidgetArea(library), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(window->dockWidgetArea(dictionary), Qt::LeftDockWidgetArea);
+  EXPECT_EQ(window->dockWidgetArea(settings), Qt::RightDockWidgetArea);
+  EXPECT_EQ(window->dockWidgetArea(info), Qt::BottomDockWidgetArea);
+  EXPECT_TRUE(window->tabifiedDockWidgets(library).contains(dictionary));
+  for (QDockWidget* dock : {library, dictionary, settings, info}) {
+    EXPECT_FALSE(dock->isHidden()) << dock->objectName().toStdString();
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
+  }
+  window->show();
+  EXPECT_TRUE(library->isVisible());
+  EXPECT_TRUE(settings->isVisible());
+  // The console is taken out of the bottom container at start.
+  auto* tabs = info->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->widget(0)->objectName(), QLatin1String("dxpInfo"));
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Pronunciation && Meaning "));
+  EXPECT_FALSE(Get<QWidget>("dxDockPanel4")->isVisible());
+  EXPECT_TRUE(Get<QPlainTextEdit>("Memo1")->isReadOnly());
+  auto* lv = Get<QTreeWidget>("lvInfo");
+  EXPECT_EQ(lv->columnCount(), 2);
+  EXPECT_EQ(lv->headerItem()->text(0), QStringLiteral("Pinyin:"));
+  EXPECT_EQ(lv->headerItem()->text(1), QStringLiteral("Means:"));
+  EXPECT_TRUE(lv->isHeaderHidden());
+  EXPECT_EQ(lv->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_TRUE(Get<QTreeView>("vtrDictTree")->isHeaderHidden());
+  auto* words = Get<QListWidget>("lbWordInfos");
+  words->addItem(QStringLiteral("中国"));
+  EXPECT_EQ(words->sizeHintForRow(0), 40);
+  EXPECT_EQ(words->font().pixelSize(), 33);
+}
+
+struct ToggleCase {
+  const char* button;
+  const char* panel;
+};
+
+TEST_F(MainWindowTest, ViewButtonsTogglePanelsAndFollowTheirVisibility) {
+  window->show();
+  const ToggleCase cases[] = {{"dxBarSettings", "dpSettings"},
+                              {"dxBarShowSymbolLibrary", "dpSymbolLibrary"},
+                              {"dxBarShowDictionary", "dpDictionary"}};
+  for (const ToggleCase& c : cases) {
+    SCOPED_TRACE(c.button);
+    auto* button = Get<QAction>(c.button);
+    auto* panel = Get<QDockWidget>(c.panel);
+    button->trigger();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(button->isChecked());
+    button->trigger();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(button->isChecked());
+    // Closed with the panel's own close button: the View button is released.
+    panel->close();
+    EXPECT_FALSE(button->isChecked());
+    button->trigger();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(button->isChecked());
+  }
+}
+
+struct CentreCase {
+  int box, label, offset;
+};
+
+TEST(LabelLayout, CentresSmallerLabelsAndPinsLargerOnesToTheEdge) {
+  const CentreCase cases[] = {
+      {429, 161, 134}, {101, 50, 25}, {100, 161, 0}, {161, 161, 0}, {162, 161, 1}, {0, 10, 0}, {7, 2, 2},
+  };
+  for (const CentreCase& c : cases)
+    EXPECT_EQ(CentredLabelOffset(c.box, c.label), c.offset) << c.box << " / " << c.label;
+  EXPECT_EQ(CentredLabelOrigin(QSize(300, 429), QSize(500, 161)), QPoint(0, 134));
+}
+
+TEST_F(MainWindowTest, LabelRepositionCentresInTheViewAndLetsLargeLabelsScroll) {
+  window->show();
+  QScrollArea* box = window->ScrollBox();
+  TFxLabelWidget* label = window->FxLabel();
+  window->LabelReposition();
+  const QSize view = box->viewport()->size();
+  ASSERT_GT(view.width(), label->width());
+  ASSERT_GT(view.height(), label->height());
+  EXPECT_EQ(label->pos(), QPoint(view.width() / 2 - label->width() / 2, view.height() / 2 - label->height() / 2));
+
+  // Larger than the view: at the edge, and the box can scroll to every part.
+  label->resize(view.width() + 300, view.height() + 200);  // the label's size notification repositions it
+  EXPECT_EQ(label->pos(), QPoint(0, 0));
+  QCoreApplication::processEvents();
+  EXPECT_GE(box->horizontalScrollBar()->maximum(), label->width() - box->viewport()->width());
+  EXPECT_GE(box->verticalScrollBar()->maximum(), label->height() - box->viewport()->height());
+  EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
+
+  // Back to small: centred again, nothing left to scroll.
+  label->resize(133, 161);
+  QCoreApplication::processEvents();
+  const QSize view_after = box->viewport()->size();
+  EXPECT_EQ(label->pos(), CentredLabelOrigin(view_after, QSize(133, 161)));
+  EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MainWindowTest, ChangeMainTextSetsTheLabelCaption) {
+  window->ChangeMainText(u"永");
+  EXPECT_EQ(window->FxLabel()->Caption(), std::u16string(u"永"));
+}
+
+TEST_F(MainWindowTest, SkinColoursReachWindowToolBarsAndPanels) {
+  window->ApplySkinColors();
+  const QColor skin = QApplication::palette().color(QPalette::Window);
+  for (const char* name : {"frmTavix", "dxDockSite1", "MenuBar", "FastBar", "Shadow", "Other", "Effect",
+                           "dpDictionary", "dpSymbolLibrary", "dpSettings"}) {
+    auto* widget = qobject_cast<QWidget*>(Find(name));
+    ASSERT_NE(widget, nullptr) << name;
+    EXPECT_EQ(widget->palette().color(QPalette::Window), skin) << name;
+    EXPECT_TRUE(widget->autoFillBackground()) << name;
+  }
+  // The scroll box stays white.
+  EXPECT_EQ(window->ScrollBox()->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindow) {
+  window->show();
+  ASSERT_TRUE(window->isVisible());
+  Get<QAction>("dxBarExit")->trigger();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST(ColorValues, ByteOrderIsBlueGreenRed) {
+  TestApp();
+  EXPECT_EQ(QColorFromColorValue(0x0000FF), QColor(255, 0, 0));
+  EXPECT_EQ(QColorFromColorValue(0xFF0000), QColor(0, 0, 255));
+  EXPECT_EQ(QColorFromColorValue(0x123456), QColor(0x56, 0x34, 0x12));
+  EXPECT_EQ(ColorValueFromQColor(QColor(0x56, 0x34, 0x12)), 0x123456);
+  // A system colour follows the palette.
+  EXPECT_EQ(QColorFromColorValue(static_cast<int>(0x8000000F)), QApplication::palette().color(QPalette::Button));
+}
+
+TEST(ColorItems, NotifyOnRealChangesOnly) {
+  TestApp();
+  ColorSwatch swatch;
+  TColorButton button(QStringLiteral("Foreground"));
+  int swatch_changes = 0, button_changes = 0;
+  QObject::connect(&swatch, &ColorSwatch::colorChanged, [&] { ++swatch_changes; });
+  QObject::connect(&button, &TColorButton::colorChanged, [&] { ++button_changes; });
+  EXPECT_EQ(swatch.property("color").toInt(), 0);
+  EXPECT_TRUE(swatch.setProperty("color", 0x00FF00));
+  swatch.setProperty("color", 0x00FF00);
+  EXPECT_EQ(swatch.color(), 0x00FF00);
+  EXPECT_EQ(swatch_changes, 1);
+  button.setProperty("color", 0xFF0000);
+  button.setColor(0xFF0000);
+  EXPECT_EQ(button.color(), 0xFF0000);
+  EXPECT_EQ(button_changes, 1);
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Foreground"));
+  // The drop-down offers common colours and a custom choice.
+  ASSERT_NE(button.menu(), nullptr);
+  EXPECT_GT(button.menu()->actions().size(), 2);
+}
+
+TEST(ColorItems, SwatchReportsWhichButtonPressedIt) {
+  TestApp();
+  ColorSwatch swatch;
+  swatch.resize(40, 20);
+  std::vector<Qt::MouseButton> pressed;
+  QObject::connect(&swatch, &ColorSwatch::mousePressed, [&](Qt::MouseButton b) { pressed.push_back(b); });
+  QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&swatch, &right);
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0], Qt::RightButton);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The start-up picture and the About box.
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <set>
+
+#include "bitmap.h"
+#include "qt_app.h"
+#include "splash.h"
+#include "splash_picture.h"
+
+namespace {
+
+TEST(SplashPicture, BitmapRowsBecomeImageRowsInRedGreenBlue) {
+  TestApp();
+  TBitmap bitmap(3, 2, pf24bit);
+  // Pixel (1, 0): blue 10, green 20, red 30; pixel (2, 1): blue 200, green 100, red 50.
+  bitmap.ScanLine(0)[3] = 10;
+  bitmap.ScanLine(0)[4] = 20;
+  bitmap.ScanLine(0)[5] = 30;
+  bitmap.ScanLine(1)[6] = 200;
+  bitmap.ScanLine(1)[7] = 100;
+  bitmap.ScanLine(1)[8] = 50;
+  const QImage image = ImageFromBitmap(bitmap);
+  ASSERT_EQ(image.size(), QSize(3, 2));
+  EXPECT_EQ(image.pixelColor(1, 0), QColor(30, 20, 10));
+  EXPECT_EQ(image.pixelColor(2, 1), QColor(50, 100, 200));
+  EXPECT_EQ(image.pixelColor(0, 1), QColor(0, 0, 0));
+  EXPECT_TRUE(ImageFromBitmap(TBitmap(2, 2, pf8bit)).isNull());
+}
+
+TEST(SplashPicture, IsTheDesignedSizeAndNotBlank) {
+  TestApp();
+  const QImage picture = RenderSplashPicture();
+  ASSERT_EQ(picture.size(), QSize(500, 288));
+  std::set<QRgb> colours;
+  for (int y = 0; y < picture.height(); y += 4)
+    for (int x = 0; x < picture.width(); x += 4) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 50u);
+  // The glyph is drawn in a light colour over the dark background.
+  int light = 0;
+  for (int y = 20; y < 270; ++y)
+    for (int x = 40; x < 260; ++x)
+      if (qGray(picture.pixel(x, y)) > 150) ++light;
+  EXPECT_GT(light, 2000);
+}
+
+TEST(Splash, StartUpShowsThePictureOnly) {
+  TestApp();
+  TfrmSplash splash;
+  splash.PrepareAsStartUp();
+  splash.show();
+  EXPECT_EQ(splash.objectName(), QStringLiteral("frmSplash"));
+  EXPECT_EQ(splash.size(), QSize(495, 289));
+  EXPECT_FALSE(splash.LowerPanel()->isVisible());
+  EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST(Splash, AboutShowsTheLowerPanelWithLinksAndOk) {
+  TestApp();
+  TfrmSplash about;
+  about.PrepareAsAbout();
+  about.show();
+  EXPECT_EQ(about.size(), QSize(499, 460));
+  EXPECT_TRUE(about.LowerPanel()->isVisible());
+  EXPECT_EQ(about.LowerPanel()->objectName(), QStringLiteral("GroupBox1"));
+  auto* tabs = about.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Links / Acknowledgements"));
+  QStringList texts;
+  for (QLabel* label : about.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Read latest news, info, tutorials \non programs:")));
+  const QString link = texts.filter(QStringLiteral("Click here to visit Website:")).value(0);
+  EXPECT_TRUE(link.contains(QLatin1String("underline")));
+  EXPECT_TRUE(link.contains(QLatin1String("#0000ff")));
+  QPushButton* ok = nullptr;
+  for (QPushButton* button : about.findChildren<QPushButton*>())
+    if (button->text() == QLatin1String("OK")) ok = button;
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+}  // namespace
