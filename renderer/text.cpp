@@ -212,7 +212,7 @@ Metrics MetricsOf(const Face& primary, const TLogFont& lf) {
   if (lf.Height < 0)
     m.emY = -static_cast<double>(lf.Height);
   else if (lf.Height > 0)
-    m.emY = lf.Height * primary.upem / cell;
+    m.emY = static_cast<double>(lf.Height) * primary.upem / cell;
   m.emY = std::clamp(m.emY, kMinEm, kMaxEm);
   m.emX = m.emY;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(primary.face, FT_SFNT_OS2));
