@@ -252,11 +252,10 @@ def reset_connection():
 # Look-up
 
 def _normalise(word):
+    if isinstance(word, (bytes, bytearray)):
+        word = bytes(word).decode("utf-8", "replace")
     if not isinstance(word, str):
-        try:
-            word = word.decode("utf-8", "replace")
-        except AttributeError:
-            word = str(word)
+        return []
     word = word.strip()
     if not word or len(word) > MAX_QUERY_CHARS:
         return []
@@ -357,6 +356,8 @@ def AdvanceTranslate(word):
     """One more word for a set phrase ("thank you" -> "谢谢"), or "" when the
     phrase is not known or the word would only repeat GetWords' first answer."""
     try:
+        if isinstance(word, (bytes, bytearray)):
+            word = bytes(word).decode("utf-8", "replace")
         if not isinstance(word, str) or len(word) > MAX_QUERY_CHARS:
             return ""
         key = " ".join(tokens(word.replace("'", "")))
@@ -436,8 +437,12 @@ def _main(argv):
     if len(argv) < 2:
         sys.stderr.write("usage: python3 crypto.py ENGLISH-WORD\n")
         return 2
-    for w in GetWords(" ".join(argv[1:])):
-        sys.stdout.write(w + "\n")
+    try:
+        for w in GetWords(" ".join(argv[1:])):
+            sys.stdout.write(w + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        pass
     return 0
 
 

@@ -369,7 +369,7 @@ def build(args):
                 labels = set(n.lower() for n in notes if rules.note_is_label(n))
                 labels.update(inherited)
                 qualified = any(not rules.note_is_label(n) for n in notes)
-                bias = min(gi * 2.5 + si * 1.5, 8.0)
+                bias = min(gi * 2.5 + si * 0.6, 8.0)
                 bias += min(sum(rules.LABEL_COSTS.get(n, 0.0) for n in labels), 20.0)
                 if _VARIANT_RE.search(gloss):
                     bias += 20.0

@@ -1,0 +1,432 @@
+# -*- coding: utf-8 -*-
+"""Tests of the dictionary side of the "crypto" script against the built
+database.
+
+Environment:
+  VELMORA_DATA_DIR     folder holding velmora.db (default: build-data/shell/data)
+  VELMORA_SCRIPTS_DIR  folder holding crypto.py (default: scripts/ of the tree)
+"""
+
+import collections
+import importlib.util
+import io
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+from contextlib import redirect_stderr
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SCRIPTS = os.environ.get("VELMORA_SCRIPTS_DIR", os.path.join(ROOT, "scripts"))
+DATA = os.environ.get("VELMORA_DATA_DIR", os.path.join(ROOT, "build-data", "shell", "data"))
+PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+
+def load_crypto(data_dir):
+    """A fresh copy of the script module pointed at data_dir."""
+    spec = importlib.util.spec_from_file_location("crypto_under_test",
+                                                  os.path.join(SCRIPTS, "crypto.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    module.DATA_DIR = data_dir
+    return module
+
+
+def setUpModule():
+    if not os.path.isfile(os.path.join(DATA, "velmora.db")):
+        raise RuntimeError("no velmora.db in %s: build the velmora_data target first" % DATA)
+
+
+# English word, accepted answers, how far down the best accepted one may be
+# (1: must be first, 3: among the first three, 5 for the one noted below), checked through the command
+# line ("cli") or through import.
+RANKING = [
+    ("love",       {"爱"},               1, "cli"),
+    ("dragon",     {"龙"},               1, "cli"),
+    ("water",      {"水"},               1, "cli"),
+    ("mother",     {"母亲", "妈妈"},      1, "cli"),
+    ("fire",       {"火"},               1, "cli"),
+    ("moon",       {"月", "月亮"},        1, "cli"),
+    ("sun",        {"太阳", "日"},        1, "import"),
+    ("tiger",      {"虎", "老虎"},        1, "import"),
+    ("horse",      {"马"},               1, "import"),
+    ("dog",        {"狗"},               1, "import"),
+    ("cat",        {"猫"},               1, "import"),
+    ("tree",       {"树"},               1, "import"),
+    ("mountain",   {"山"},               1, "import"),
+    ("river",      {"河", "江"},          3, "import"),
+    ("peace",      {"和平", "平安"},      1, "import"),
+    ("happiness",  {"幸福", "福"},        1, "import"),
+    ("strength",   {"力量", "力"},        3, "import"),
+    ("friend",     {"朋友"},             1, "import"),
+    ("family",     {"家", "家庭"},        1, "import"),
+    ("home",       {"家"},               1, "import"),
+    ("heart",      {"心"},               1, "import"),
+    ("dream",      {"梦", "梦想"},        1, "import"),
+    ("life",       {"生命", "生活"},      3, "import"),
+    ("beautiful",  {"美丽", "美"},        1, "import"),
+    ("warrior",    {"战士", "武士"},      1, "import"),
+    ("book",       {"书"},               1, "import"),
+    ("eat",        {"吃"},               1, "import"),
+    ("red",        {"红", "红色"},        1, "import"),
+    ("big",        {"大"},               1, "import"),
+    ("one",        {"一"},               1, "import"),
+    ("flower",     {"花"},               1, "import"),
+    ("rain",       {"雨"},               1, "import"),
+    ("ocean",      {"海", "海洋"},        1, "import"),
+    ("courage",    {"勇气"},             1, "import"),
+    ("wisdom",     {"智慧"},             1, "import"),
+    ("soul",       {"灵魂", "魂"},        1, "import"),
+    ("autumn",     {"秋", "秋天"},        1, "import"),
+    ("star",       {"星", "星星"},        1, "import"),
+    ("ice cream",  {"冰淇淋", "冰激凌"},   1, "import"),
+    # forms, case and blanks
+    ("dogs",       {"狗"},               1, "cli"),
+    ("families",   {"家", "家庭"},        1, "import"),
+    ("loving",     {"爱"},               3, "import"),
+    ("run",        {"跑"},               3, "import"),
+    # 营运 "running (of a service)" and 一连 "running (in a row)" are senses of
+    # "running" itself and come first; the base form still follows closely.
+    ("running",    {"跑"},               5, "import"),
+    ("  LOVE  ",   {"爱"},               1, "import"),
+    ("Dragon",     {"龙"},               1, "cli"),
+    ("to eat",     {"吃"},               1, "import"),
+    ("evening",    {"晚上"},             1, "import"),
+]
+
+HOSTILE = [
+    '"', "'", '""love', "love*", "*", "NEAR", "NEAR(love water)", "love NEAR water",
+    "-", "-love", "love -water", ":", "text:love", "'; DROP TABLE term; --",
+    '"; DROP TABLE word; --', "love OR water", "love AND", "(", ")", "^love", "{x}",
+    "\x00", "a" * 10000, "love " * 2000, "", " ", "\t\n  ", "爱", "😀",
+]
+
+PHRASES = [
+    ("hello", "你好"), ("Hi", "你好"), ("thank you", "谢谢"), ("thanks", "谢谢"),
+    ("I love you", "我爱你"), ("good morning", "早上好"), ("happy birthday", "生日快乐"),
+    ("happy new year", "新年快乐"), ("good luck", "好运"), ("goodbye", "再见"),
+    ("  Best Wishes ", "万事如意"),
+]
+
+
+class RankingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.crypto = load_crypto(DATA)
+        # "python3 crypto.py WORD" run from an install-like folder: the script
+        # with data/ beside it, and from an unrelated working directory.
+        cls.install = tempfile.mkdtemp(prefix="velmora-scripts-")
+        shutil.copy(os.path.join(SCRIPTS, "crypto.py"), cls.install)
+        os.symlink(os.path.abspath(DATA), os.path.join(cls.install, "data"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.install, ignore_errors=True)
+
+    def cli(self, word):
+        out = subprocess.run([PYTHON, "crypto.py", word], cwd=self.install,
+                             capture_output=True, timeout=60)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        return out.stdout.decode("utf-8").splitlines()
+
+    def test_ranking_table(self):
+        for word, accepted, within, how in RANKING:
+            with self.subTest(word=word, how=how):
+                got = self.cli(word) if how == "cli" else self.crypto.GetWords(word)
+                self.assertTrue(any(w in accepted for w in got[:within]),
+                                "%r: expected one of %s in the first %d, got %s"
+                                % (word, sorted(accepted), within, got[:8]))
+
+    def test_results_are_unique_simplified_chinese_and_capped(self):
+        for word in ("love", "water", "person", "good", "to go", "ice cream", "run"):
+            with self.subTest(word=word):
+                got = self.crypto.GetWords(word)
+                self.assertTrue(got)
+                self.assertLessEqual(len(got), 50)
+                self.assertEqual(len(got), len(set(got)))
+                for w in got:
+                    self.assertTrue(w and all("\u3400" <= c <= "\u9fff" or ord(c) > 0x20000
+                                              or c == "〇" for c in w), w)
+        self.assertEqual(len(self.crypto.GetWords("person")), 50)
+        self.assertNotIn("愛", self.crypto.GetWords("love"))
+        self.assertNotIn("龍", self.crypto.GetWords("dragon"))
+
+    def test_rare_and_marked_words_come_after_plain_ones(self):
+        # word that should rank before the other for the query
+        rows = [
+            ("love", "爱", "恋"),            # common before literary/rare
+            ("dragon", "龙", "龗"),          # standard character before a rare one
+            ("beautiful", "美", "那"),       # main reading before the archaic nuó
+            ("horse", "马", "马匹"),
+            ("river", "河", "河川"),
+            ("water", "水", "水儿"),
+        ]
+        for word, first, later in rows:
+            with self.subTest(word=word):
+                got = self.crypto.GetWords(word)
+                self.assertIn(first, got)
+                if later in got:
+                    self.assertLess(got.index(first), got.index(later), got[:10])
+
+    def test_cli_matches_import(self):
+        for word in ("mother", "ice cream"):
+            with self.subTest(word=word):
+                self.assertEqual(self.cli(word), self.crypto.GetWords(word))
+
+    def test_hostile_input_is_plain_text(self):
+        for word in HOSTILE:
+            with self.subTest(word=word[:30]):
+                got = self.crypto.GetWords(word)
+                self.assertIsInstance(got, list)
+                self.assertIsInstance(self.crypto.AdvanceTranslate(word), str)
+        for word in ("a" * 10000, "", " ", "\t\n  ", "*", '"', ":", "-", "--", '""'):
+            with self.subTest(empty=word[:30]):
+                self.assertEqual(self.crypto.GetWords(word), [])
+        # operator words are plain words
+        self.assertEqual(self.crypto.GetWords("NEAR"), self.crypto.GetWords("near"))
+        self.assertTrue(self.crypto.GetWords("NEAR"))
+        # quotes and FTS operators around a real phrase still find it
+        self.assertIn("冰淇淋", self.crypto.GetWords('"ice" cream*'))
+        self.assertIn("冰淇淋", self.crypto.GetWords("ice-cream"))
+        # the database is untouched
+        self.assertIn("爱", self.crypto.GetWords("love"))
+
+    def test_non_str_input(self):
+        self.assertEqual(self.crypto.GetWords(b"love")[:1], ["爱"])
+        self.assertEqual(self.crypto.GetWords(None), [])
+        self.assertEqual(self.crypto.AdvanceTranslate(None), "")
+
+
+class AdvanceTranslateTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.crypto = load_crypto(DATA)
+
+    def test_phrases(self):
+        for word, expected in PHRASES:
+            with self.subTest(word=word):
+                got = self.crypto.AdvanceTranslate(word)
+                first = self.crypto.GetWords(word)[:1]
+                if first == [expected]:
+                    self.assertEqual(got, "")
+                else:
+                    self.assertEqual(got, expected)
+
+    def test_never_repeats_the_first_word(self):
+        for word in [p for p, _ in PHRASES] + ["love", "dragon", "hello", "welcome"]:
+            with self.subTest(word=word):
+                extra = self.crypto.AdvanceTranslate(word)
+                first = self.crypto.GetWords(word)[:1]
+                self.assertNotEqual([extra], first)
+
+    def test_plain_words_have_no_extra(self):
+        for word in ("love", "water", "dragon", "xyzzy", ""):
+            with self.subTest(word=word):
+                self.assertEqual(self.crypto.AdvanceTranslate(word), "")
+
+
+class MissingDatabaseTest(unittest.TestCase):
+    def check_empty(self, data_dir):
+        crypto = load_crypto(data_dir)
+        err = io.StringIO()
+        with redirect_stderr(err):
+            self.assertEqual(crypto.GetWords("love"), [])
+            self.assertEqual(crypto.GetWords("ice cream"), [])
+            self.assertEqual(crypto.AdvanceTranslate("hello"), "你好")
+            self.assertEqual(list(crypto.IterSymbolTree()), [])
+            self.assertEqual(crypto.GetWords("water"), [])
+        self.assertEqual(err.getvalue().count("crypto:"), 1, err.getvalue())
+
+    def test_missing_folder(self):
+        self.check_empty("/nonexistent/velmora-data")
+
+    def test_corrupt_file(self):
+        folder = tempfile.mkdtemp(prefix="velmora-bad-")
+        try:
+            with open(os.path.join(folder, "velmora.db"), "wb") as f:
+                f.write(b"this is not a database" * 100)
+            self.check_empty(folder)
+        finally:
+            shutil.rmtree(folder)
+
+    def test_database_missing_tables(self):
+        folder = tempfile.mkdtemp(prefix="velmora-empty-")
+        try:
+            db = sqlite3.connect(os.path.join(folder, "velmora.db"))
+            db.execute("CREATE TABLE meta (key TEXT, value TEXT)")
+            db.commit()
+            db.close()
+            self.check_empty(folder)
+        finally:
+            shutil.rmtree(folder)
+
+    def test_cli_without_database(self):
+        folder = tempfile.mkdtemp(prefix="velmora-nodb-")
+        try:
+            shutil.copy(os.path.join(SCRIPTS, "crypto.py"), folder)
+            out = subprocess.run([PYTHON, "crypto.py", "love"], cwd=folder,
+                                 capture_output=True, timeout=60)
+            self.assertEqual(out.returncode, 0)
+            self.assertEqual(out.stdout, b"")
+            self.assertIn(b"dictionary unavailable", out.stderr)
+        finally:
+            shutil.rmtree(folder)
+
+    def test_read_only(self):
+        crypto = load_crypto(DATA)
+        crypto.GetWords("love")
+        with self.assertRaises(sqlite3.OperationalError):
+            crypto._db().execute("CREATE TABLE x (y)")
+
+
+class HostTree:
+    """The host's symbol tree: AddNode, AddSubNode and NodeMoveUp with the
+    insertion-point rules of the main window."""
+
+    def __init__(self):
+        self.roots, self.parent_of = [], {}
+        self.children = collections.defaultdict(list)
+        self.insertion = self.insertion_parent = None
+        self.next_id = 0
+
+    def _new(self, fields):
+        assert len(fields) == 4 and all(isinstance(f, str) for f in fields), fields
+        self.next_id += 1
+        return (self.next_id,) + tuple(fields)
+
+    def _siblings(self, node):
+        p = self.parent_of.get(node)
+        return self.roots if p is None else self.children[p]
+
+    def add_node(self, *fields):
+        node = self._new(fields)
+        if self.insertion is None:
+            self.roots.append(node)
+            self.parent_of[node] = None
+        else:
+            sib = self._siblings(self.insertion)
+            sib.insert(sib.index(self.insertion) + 1, node)
+            self.parent_of[node] = self.parent_of[self.insertion]
+        self.insertion = node
+
+    def add_sub_node(self, *fields):
+        node = self._new(fields)
+        if self.insertion is None:
+            self.roots.insert(0, node)
+            self.parent_of[node] = None
+        else:
+            self.children[self.insertion].insert(0, node)
+            self.parent_of[node] = self.insertion
+        self.insertion_parent = self.insertion
+        self.insertion = node
+
+    def preorder(self, nodes=None, depth=0):
+        for n in (self.roots if nodes is None else nodes):
+            yield depth, n
+            yield from self.preorder(self.children[n], depth + 1)
+
+    def node_move_up(self):
+        self.insertion = self.insertion_parent
+        if self.insertion is None:
+            self.insertion_parent = None
+            return
+        order = [n for _, n in self.preorder()]
+        i = order.index(self.insertion)
+        self.insertion_parent = order[i - 1] if i > 0 else None
+
+
+class SymbolTreeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.crypto = load_crypto(DATA)
+        cls.nodes = list(cls.crypto.IterSymbolTree())
+        db = sqlite3.connect(os.path.join(DATA, "velmora.db"))
+        cls.level1 = {r[0] for r in db.execute("SELECT ch FROM chars WHERE tgh_level = 1")}
+        cls.all_levels = {r[0] for r in db.execute("SELECT ch FROM chars WHERE tgh_level > 0")}
+        db.close()
+
+    def test_host_tree_model(self):
+        # the documented examples of the insertion rules
+        t = HostTree()
+        for call, name in (("n", "A"), ("s", "a1"), ("n", "a2"), ("s", "a2x"),
+                           ("u", ""), ("u", ""), ("n", "B")):
+            {"n": t.add_node, "s": t.add_sub_node}.get(call, lambda *a: t.node_move_up())(
+                name, "", "", "")
+        shape = [(d, n[1]) for d, n in t.preorder()]
+        self.assertEqual(shape, [(0, "A"), (1, "a1"), (1, "B"), (1, "a2"), (2, "a2x")])
+
+    def test_themes_first(self):
+        self.assertEqual(self.nodes[0][0], 0)
+        tops = [n[1] for n in self.nodes if n[0] == 0]
+        self.assertGreaterEqual(len(tops), 7)
+        self.assertTrue(tops[0].startswith("Love"))
+        self.assertTrue(any("zodiac" in t for t in tops[:8]))
+        self.assertIn("level 1", tops[-3])
+        themes = self.nodes[:[n[1] for n in self.nodes].index(tops[-3])]
+        leaves = [n for n in themes if n[0] == 1]
+        self.assertGreaterEqual(len(leaves), 7 * 10)
+        for sym in ("爱", "龙", "福", "春", "一", "水", "德"):
+            self.assertIn(sym, [n[2] for n in leaves])
+
+    def test_every_leaf_has_pinyin_and_meaning(self):
+        themes_end = [n[1] for n in self.nodes].index(
+            [n[1] for n in self.nodes if n[0] == 0][-3])
+        for depth, text, symbol, pinyin, meaning in [n for n in self.nodes[:themes_end]
+                                                     if n[0] == 1] + [
+                n for n in self.nodes if n[0] == 2 and n[2] in self.level1]:
+            with self.subTest(symbol=symbol):
+                self.assertTrue(pinyin.strip() and meaning.strip(), (text, pinyin, meaning))
+                self.assertTrue(text.startswith(symbol + " " + pinyin + " – "), text)
+                self.assertNotRegex(pinyin, r"[0-9]")
+
+    def test_standard_characters_once_each(self):
+        level_leaves = [n[2] for n in self.nodes if n[0] == 2]
+        counts = collections.Counter(level_leaves)
+        self.assertEqual(len(self.level1), 3500)
+        self.assertEqual(set(counts), self.all_levels)
+        self.assertEqual(max(counts.values()), 1)
+        # level 1 comes before levels 2 and 3
+        first_level2 = min(i for i, n in enumerate(self.nodes)
+                           if n[0] == 2 and n[2] not in self.level1)
+        last_level1 = max(i for i, n in enumerate(self.nodes)
+                          if n[0] == 2 and n[2] in self.level1)
+        self.assertLess(last_level1, first_level2)
+
+    def test_known_leaves(self):
+        by_symbol = {}
+        for n in self.nodes:
+            if n[0] > 0:
+                by_symbol.setdefault(n[2], n)
+        self.assertEqual(by_symbol["爱"][1], "爱 ài – love")
+        self.assertEqual(by_symbol["龙"][3], "lóng")
+        self.assertEqual(by_symbol["平安"][3], "píng ān")
+
+    def test_fill_through_host_functions(self):
+        t = HostTree()
+        added = self.crypto.FillSymbolTree(t.add_node, t.add_sub_node, t.node_move_up,
+                                           self.nodes)
+        self.assertEqual(added, len(self.nodes))
+        rebuilt = [(d, n[1], n[2], n[3], n[4]) for d, n in t.preorder()]
+        self.assertEqual(rebuilt, [tuple(n) for n in self.nodes])
+
+    def test_fill_small_shapes(self):
+        shapes = [
+            [(0, "A"), (1, "a1"), (1, "a2"), (0, "B")],
+            [(0, "A"), (1, "G1"), (2, "x"), (2, "y"), (1, "G2"), (2, "z"), (0, "B"), (1, "b")],
+            [(0, "A"), (1, "leaf"), (1, "G"), (2, "g1"), (1, "leaf2"), (0, "C")],
+            [(0, "A"), (1, "B"), (2, "C"), (3, "D"), (0, "E")],
+            [(0, "only")],
+        ]
+        for shape in shapes:
+            with self.subTest(shape=shape):
+                nodes = [(d, n, n, "", "") for d, n in shape]
+                t = HostTree()
+                self.crypto.FillSymbolTree(t.add_node, t.add_sub_node, t.node_move_up, nodes)
+                self.assertEqual([(d, n[1]) for d, n in t.preorder()], shape)
+
+
+if __name__ == "__main__":
+    unittest.main()
