@@ -207,11 +207,12 @@ def is_cjk_word(word):
 
 def short_meaning(definition):
     """"love, be fond of, like" -> "love"; skips surname and radical notes."""
-    for part in re.split(r"[;,]", definition or ""):
-        part = part.strip()
+    for part in re.split(r"[;,]", re.sub(r"\([^()]*\)", " ", definition or "")):
+        part = " ".join(part.split())
         low = part.lower()
         if not part or low.startswith(("surname", "kangxi radical", "radical ",
-                                       "variant of", "old variant", "same as")):
+                                       "variant of", "old variant", "same as",
+                                       "u+")):
             continue
         return part[:40]
     return (definition or "").strip()[:40]
@@ -467,8 +468,10 @@ def build(args):
             rinfo = chars.get(glyph, {})
             name = short_meaning(rinfo.get("definition", "")) if rinfo else ""
             label = glyph + (" " + form if form else "")
-            text = "%s %s (radical %s, %s strokes)" % (label, name, r.replace("'", "′"),
-                                                      rinfo.get("strokes", "?"))
+            strokes = rinfo.get("strokes") or 0
+            text = "%s%s (radical %s, %d stroke%s)" % (
+                label, " " + name if name else "", r.replace("'", "′"), strokes,
+                "" if strokes == 1 else "s")
             tree.append((1, text, glyph, rinfo.get("pinyin", ""),
                          "radical %s: %s" % (r.replace("'", "′"), name)))
             for ch, c in sorted(groups[r], key=lambda x: (x[1]["rest"] or 0, x[1]["tgh"])):
