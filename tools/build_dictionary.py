@@ -478,7 +478,8 @@ def build(args):
                 pinyin, short, full = char_info(ch)
                 if not short:
                     no_meaning += 1
-                tree.append((2, "%s %s – %s" % (ch, pinyin, short), ch, pinyin, full))
+                text = "%s %s – %s" % (ch, pinyin, short) if short else "%s %s" % (ch, pinyin)
+                tree.append((2, text, ch, pinyin, full))
 
     # -- write --------------------------------------------------------------
     out = os.path.abspath(args.out)
