@@ -55,7 +55,8 @@ struct ScriptHostCallbacks {
   std::function<void(const std::string& text)> ShowMessage;
 };
 
-class ScriptHost {
+// Hidden like pybind11's own types, which it holds.
+class __attribute__((visibility("hidden"))) ScriptHost {
  public:
   ScriptHost() = default;
   ScriptHost(const ScriptHost&) = delete;
