@@ -111,6 +111,7 @@ struct Resolution {
   Face* primary = nullptr;
   std::vector<Candidate> fallbacks;
   std::unordered_map<char32_t, Face*> byChar;  // characters not in the primary face
+  FcFontSet* sorted = nullptr;                  // kept: the candidates' character sets live in it
 };
 
 const char* LanguageOf(std::uint8_t charset) {
@@ -159,6 +160,7 @@ Resolution& Resolve(const TLogFont& lf) {
   }
   // The sorted set stays alive with the resolution: the candidates point at its character sets.
   if (FcFontSet* set = FcFontSort(Lib().config, pattern, FcTrue, nullptr, &result)) {
+    resolution->sorted = set;
     for (int i = 0; i < set->nfont; ++i) {
       Candidate candidate;
       candidate.file = PatternFile(set->fonts[i], &candidate.index);
