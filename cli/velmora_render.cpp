@@ -1,6 +1,8 @@
-// velmora-render: draws a text with the glyph mask and the blender onto a
-// 24-bit picture of exactly the text's extent and writes it as a BMP.
+// velmora-render: renders a text through an effect label exactly as the main
+// window does (its stored settings, then the options) and writes the label's
+// picture as a 24-bit BMP.
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,35 +12,75 @@
 #include <string_view>
 #include <vector>
 
+#include <filesystem>
+
 #include "bitmap.h"
-#include "bmp_io.h"
-#include "canvas.h"
 #include "font.h"
 #include "fx_font.h"
+#include "ini_file.h"
+#include "label.h"
 #include "text.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: velmora-render [options] TEXT OUTPUT.bmp\n"
-    "Draws TEXT anti-aliased onto a picture of exactly its size and writes it as a 24-bit BMP.\n"
+    "Renders TEXT with the main window's effect label (its stored settings: character height\n"
+    "133, high quality, shadow blur 88 at offset 8,1 but switched off, stretched texture mode,\n"
+    "white back colour), changed by the options below, and writes the label's picture as a\n"
+    "24-bit BMP. The label sizes itself to the text unless --size is given.\n"
     "\n"
     "Options:\n"
     "  --font FACE            font face name (default \"MS Sans Serif\", GB2312 character set)\n"
     "  --height PX            character height in pixels, 1..2000 (default 133)\n"
     "  --quality LEVEL        high, normal, low or none (default high)\n"
-    "  --color RRGGBB         text colour, hexadecimal (default 000000)\n"
-    "  --background RRGGBB    background colour, hexadecimal (default FFFFFF)\n"
-    "  --help                 show this help and exit\n";
+    "  --color RRGGBB         text colour, hexadecimal (default: the window text colour)\n"
+    "  --background RRGGBB    back colour of the label, hexadecimal (default FFFFFF)\n"
+    "  --effect FILE.ini      load the effect from the INI section (see --section)\n"
+    "  --section NAME         INI section for --effect and --save-effect (default Effect)\n"
+    "  --set KEY=VALUE        set one effect INI key after the file (repeatable), e.g.\n"
+    "                         Shadow=1, ShadowBlur=40, GradualStartColor=$0000FF; values are\n"
+    "                         decimal or $/0x hexadecimal, booleans 1 or 0\n"
+    "  --texture FILE.bmp     texture picture (switch it on with --set Texture=1)\n"
+    "  --background-picture FILE.bmp   background picture of the label\n"
+    "  --background-mode MODE tiled, stretched, center or normal (default center)\n"
+    "  --border PX            margin around the text, 0..2000 (default 0)\n"
+    "  --size WxH             fixed label size instead of sizing to the text\n"
+    "  --align WHERE          left, center or right (default left)\n"
+    "  --layout WHERE         top, center or bottom (default top)\n"
+    "  --save-effect FILE.ini also write the resulting effect into the INI section\n"
+    "  --help                 show this help and exit\n"
+    "\n"
+    "The twenty effect keys: Alpha Blur Noise Spray Angle Outline HorzMirror VertMirror\n"
+    "Shadow ShadowAlpha ShadowBlur ShadowColor ShadowOffsetX ShadowOffsetY Gradual\n"
+    "GradualStartColor GradualEndColor GradualStyle Texture TextureMode.\n";
 
 constexpr std::int32_t kMaxHeight = 2000;
+
+constexpr std::int32_t kMaxBorder = 2000;
+
+// The effect keys of the INI form, in its order.
+constexpr const char* kEffectKeys[] = {
+    "Alpha",  "Blur",        "Noise",      "Spray",       "Angle",         "Outline",       "HorzMirror",
+    "VertMirror", "Shadow", "ShadowAlpha", "ShadowBlur", "ShadowColor", "ShadowOffsetX", "ShadowOffsetY",
+    "Gradual", "GradualStartColor", "GradualEndColor", "GradualStyle", "Texture", "TextureMode"};
 
 struct Options {
   std::string face = "MS Sans Serif";
   std::int32_t height = 133;
   TFxQuality quality = aqHigh;
-  TColor color = clBlack;
+  bool hasColor = false;
+  TColor color = clWindowText;
   TColor background = clWhite;
+  std::string effectFile, saveEffectFile, section = "Effect";
+  std::vector<std::pair<std::string, std::string>> sets;  // key (as spelled in the list), value
+  std::string texture, backgroundPicture;
+  TBackGroundMode backgroundMode = bmCenter;
+  std::int32_t border = 0;
+  bool fixedSize = false;
+  std::int32_t width = 0, sizeHeight = 0;
+  TAlignment align = taLeftJustify;
+  TTextLayout layout = tlTop;
   std::string text;
   std::string output;
 };
@@ -67,6 +109,60 @@ TColor ParseColor(std::string_view option, std::string_view v) {
   return RGBToColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
+// A whole decimal number in lo..hi.
+std::int32_t ParseNumber(std::string_view option, std::string_view v, std::int32_t lo, std::int32_t hi) {
+  std::int32_t n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec != std::errc() || end != v.data() + v.size() || v.empty())
+    throw UsageError{std::string(option) + ": not a number: '" + std::string(v) + "'"};
+  if (n < lo || n > hi)
+    throw UsageError{std::string(option) + ": " + std::string(v) + " is outside " + std::to_string(lo) + ".." +
+                     std::to_string(hi)};
+  return n;
+}
+
+// One of the names, by position; the message lists them.
+template <size_t N>
+int ParseChoice(std::string_view option, std::string_view v, const char* const (&names)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (v == names[i]) return static_cast<int>(i);
+  std::string list;
+  for (size_t i = 0; i < N; ++i) list += (i ? (i + 1 == N ? " or " : ", ") : "") + std::string(names[i]);
+  throw UsageError{std::string(option) + ": expected " + list + ", not '" + std::string(v) + "'"};
+}
+
+// KEY=VALUE with KEY one of the effect keys (case ignored) and VALUE an INI
+// integer (decimal or $/0x hexadecimal).
+std::pair<std::string, std::string> ParseSet(std::string_view v) {
+  const auto eq = v.find('=');
+  if (eq == std::string_view::npos) throw UsageError{"--set: expected KEY=VALUE, not '" + std::string(v) + "'"};
+  const std::string key(v.substr(0, eq)), value(v.substr(eq + 1));
+  for (const char* known : kEffectKeys) {
+    if (key.size() != std::string_view(known).size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < key.size(); ++i)
+      same = same && std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(known[i]));
+    if (!same) continue;
+    std::int32_t unused = 0;
+    if (!TryStrToInt(value, unused))
+      throw UsageError{"--set " + std::string(known) + ": not a number: '" + value + "'"};
+    return {known, value};
+  }
+  throw UsageError{"--set: unknown effect key '" + key + "' (see --help for the twenty keys)"};
+}
+
+void ParseSize(std::string_view v, Options& o) {
+  const auto x = v.find('x');
+  if (x == std::string_view::npos) throw UsageError{"--size: expected WxH, not '" + std::string(v) + "'"};
+  o.width = ParseNumber("--size", v.substr(0, x), 1, MaxControlExtent);
+  o.sizeHeight = ParseNumber("--size", v.substr(x + 1), 1, MaxControlExtent);
+  o.fixedSize = true;
+}
+
+constexpr const char* kModeNames[] = {"tiled", "stretched", "center", "normal"};
+constexpr const char* kAlignNames[] = {"left", "right", "center"};  // TAlignment order
+constexpr const char* kLayoutNames[] = {"top", "center", "bottom"};
+
 TFxQuality ParseQuality(std::string_view v) {
   if (v == "high") return aqHigh;
   if (v == "normal") return aqNormal;
@@ -85,8 +181,33 @@ const ValueOption kValueOptions[] = {
     {"--font", [](Options& o, std::string_view, std::string_view v) { o.face = std::string(v); }},
     {"--height", [](Options& o, std::string_view, std::string_view v) { o.height = ParseHeight(v); }},
     {"--quality", [](Options& o, std::string_view, std::string_view v) { o.quality = ParseQuality(v); }},
-    {"--color", [](Options& o, std::string_view n, std::string_view v) { o.color = ParseColor(n, v); }},
+    {"--color",
+     [](Options& o, std::string_view n, std::string_view v) {
+       o.color = ParseColor(n, v);
+       o.hasColor = true;
+     }},
     {"--background", [](Options& o, std::string_view n, std::string_view v) { o.background = ParseColor(n, v); }},
+    {"--effect", [](Options& o, std::string_view, std::string_view v) { o.effectFile = std::string(v); }},
+    {"--section", [](Options& o, std::string_view, std::string_view v) { o.section = std::string(v); }},
+    {"--set", [](Options& o, std::string_view, std::string_view v) { o.sets.push_back(ParseSet(v)); }},
+    {"--texture", [](Options& o, std::string_view, std::string_view v) { o.texture = std::string(v); }},
+    {"--background-picture",
+     [](Options& o, std::string_view, std::string_view v) { o.backgroundPicture = std::string(v); }},
+    {"--background-mode",
+     [](Options& o, std::string_view n, std::string_view v) {
+       o.backgroundMode = static_cast<TBackGroundMode>(ParseChoice(n, v, kModeNames));
+     }},
+    {"--border", [](Options& o, std::string_view n, std::string_view v) { o.border = ParseNumber(n, v, 0, kMaxBorder); }},
+    {"--size", [](Options& o, std::string_view, std::string_view v) { ParseSize(v, o); }},
+    {"--align",
+     [](Options& o, std::string_view n, std::string_view v) {
+       o.align = static_cast<TAlignment>(ParseChoice(n, v, kAlignNames));
+     }},
+    {"--layout",
+     [](Options& o, std::string_view n, std::string_view v) {
+       o.layout = static_cast<TTextLayout>(ParseChoice(n, v, kLayoutNames));
+     }},
+    {"--save-effect", [](Options& o, std::string_view, std::string_view v) { o.saveEffectFile = std::string(v); }},
 };
 
 // Parses argv; returns false when --help was asked for.
@@ -130,28 +251,73 @@ bool ParseArguments(int argc, char** argv, Options& o) {
   return true;
 }
 
-// Draws the text onto a new picture of exactly its extent.
-std::unique_ptr<TBitmap> Render(const Options& o) {
-  const std::u16string text = Utf8ToUtf16(o.text);
-  auto picture = std::make_unique<TBitmap>(pf24bit);
-  TCanvas& canvas = picture->Canvas();
-  TLogFont lf;
-  lf.FaceName = o.face;
-  lf.Height = -o.height;
-  lf.CharSet = GB2312_CHARSET;
-  canvas.Font.SetLogFont(lf);
-  canvas.Font.SetColor(o.color);
-  canvas.Brush = TBrush{o.background, bsSolid};
+// A file that must exist and be readable; the error names it.
+void RequireReadable(const std::string& path, const char* what) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    throw Exception(std::string("cannot read ") + what + " '" + path + "': no such file");
+}
 
-  TFxFont font(&canvas);
-  font.SetQuality(o.quality);
-  const TSize extent = font.TextExtent(text);
-  if (extent.cx <= 0 || extent.cy <= 0) throw Exception("the text has no extent; nothing to draw");
-  picture->SetSize(extent.cx, extent.cy);
-  canvas.FillRect(Rect(0, 0, extent.cx, extent.cy));
-  font.Mask()->DrawMask(text);
-  font.Blender()->Blend(0, 0, o.color, 100, *font.Mask());
-  return picture;
+// The effect settings from the options: the file's section, then each --set,
+// read through an INI store so values parse exactly as the stored form does.
+void ApplyEffectOptions(const Options& o, TFxEffect& effect) {
+  if (!o.effectFile.empty()) {
+    RequireReadable(o.effectFile, "effect file");
+    TIniFile ini(o.effectFile);
+    if (!ini.SectionExists(o.section))
+      throw Exception("effect file '" + o.effectFile + "' has no section [" + o.section + "]");
+    effect.LoadFromIni(ini, o.section);
+  }
+  if (!o.sets.empty()) {
+    TIniFile ini;
+    for (const auto& [key, value] : o.sets) ini.WriteString(o.section, key, value);
+    effect.LoadFromIni(ini, o.section);
+  }
+}
+
+// Renders the text with a label holding the main window's stored settings
+// changed by the options; one rendering once everything is set.
+std::unique_ptr<TFxLabel> Render(const Options& o) {
+  auto label = std::make_unique<TFxLabel>();
+  label->IncludeState(csUpdating);
+  ApplyMainLabelSettings(*label);
+  label->IncludeState(csUpdating);
+
+  label->SetCaption(Utf8ToUtf16(o.text));
+  TFont& font = label->Font();
+  font.SetName(o.face);
+  font.SetHeight(-o.height);
+  if (o.hasColor) font.SetColor(o.color);
+  TFxFontEffect& presentation = *label->Effect();
+  presentation.SetQuality(o.quality);
+  presentation.SetBackColor(o.background);
+  presentation.SetAlignment(o.align);
+  presentation.SetLayout(o.layout);
+  presentation.SetBackGroundMode(o.backgroundMode);
+  label->SetBorder(o.border);
+  if (o.fixedSize) {
+    label->SetAutoSize(false);
+    label->SetBounds(o.width, o.sizeHeight);
+  }
+  TFxEffect& effect = *presentation.FontEffect();
+  ApplyEffectOptions(o, effect);
+  if (!o.texture.empty()) {
+    RequireReadable(o.texture, "texture picture");
+    effect.Texture()->Picture()->LoadFromFile(o.texture);
+  }
+  if (!o.backgroundPicture.empty()) {
+    RequireReadable(o.backgroundPicture, "background picture");
+    presentation.BackGround()->LoadFromFile(o.backgroundPicture);
+  }
+  if (!o.saveEffectFile.empty()) {
+    TIniFile ini(o.saveEffectFile);
+    effect.SaveToIni(ini, o.section);
+    ini.UpdateFile();
+  }
+
+  label->ExcludeState(csUpdating);
+  label->Reset();
+  return label;
 }
 
 }  // namespace
@@ -167,15 +333,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-render: %s\nTry 'velmora-render --help' for usage.\n", e.message.c_str());
     return 2;
   }
-  std::unique_ptr<TBitmap> picture;
+  std::unique_ptr<TFxLabel> label;
   try {
-    picture = Render(options);
+    label = Render(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora-render: %s\n", e.what());
     return 1;
   }
   try {
-    SaveBmp24File(*picture, options.output);
+    label->SaveToFile(options.output);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora-render: cannot write '%s': %s\n", options.output.c_str(), e.what());
     return 1;
