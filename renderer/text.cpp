@@ -112,6 +112,12 @@ struct Resolution {
   std::vector<Candidate> fallbacks;
   std::unordered_map<char32_t, Face*> byChar;  // characters not in the primary face
   FcFontSet* sorted = nullptr;                  // kept: the candidates' character sets live in it
+  Resolution() = default;
+  Resolution(const Resolution&) = delete;
+  Resolution& operator=(const Resolution&) = delete;
+  ~Resolution() {
+    if (sorted) FcFontSetDestroy(sorted);
+  }
 };
 
 const char* LanguageOf(std::uint8_t charset) {
@@ -360,6 +366,20 @@ void RenderBar(double length, double bottom, double top, const FT_Matrix& rotati
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ASAN 1
+#endif
+#endif
+#ifdef VELMORA_ASAN
+// fontconfig loses a few blocks while it parses its configuration files at
+// start-up (its frames lack frame pointers, so only the library name matches);
+// they are not ours and would fail every sanitized text program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 TTextMetrics GetTextMetrics(const TLogFont& lf) {
   Resolution& r = Resolve(lf);
