@@ -23,15 +23,6 @@ std::string Trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 // "[Name]" -> true and Name (trimmed); anything after the "]" is ignored.
 bool ParseHeader(const std::string& line, std::string& name) {
   const std::string t = Trim(line);
@@ -58,7 +49,7 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
+  c = LowerAscii(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -157,7 +148,7 @@ std::string TIniFile::ToString() const {
 bool TIniFile::FindSection(const std::string& Section, TSpan& span) const {
   std::string name;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (!ParseHeader(lines_[i], name) || !SameName(name, Section)) continue;
+    if (!ParseHeader(lines_[i], name) || !SameText(name, Section)) continue;
     size_t end = i + 1;
     while (end < lines_.size() && !ParseHeader(lines_[end], name)) ++end;
     span = {i, i + 1, end};
@@ -169,7 +160,7 @@ bool TIniFile::FindSection(const std::string& Section, TSpan& span) const {
 bool TIniFile::FindKey(const TSpan& span, const std::string& Key, size_t& line) const {
   std::string key, value;
   for (size_t i = span.begin; i < span.end; ++i) {
-    if (ParseEntry(lines_[i], key, value) && SameName(key, Key)) {
+    if (ParseEntry(lines_[i], key, value) && SameText(key, Key)) {
       line = i;
       return true;
     }

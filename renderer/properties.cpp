@@ -38,15 +38,6 @@ const TPropList& AllOf(std::type_index type, int depth = 0) {
   return *entry.All;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 const char* KindName(const TPropValue& v) {
   switch (v.index()) {
     case 1: return "a number";
@@ -109,7 +100,7 @@ TPropValue Normalize(const TPropInfo& p, const TPropValue& v) {
       }
       if (const auto* s = std::get_if<std::string>(&v)) {
         for (std::int64_t i = 0; i < count; ++i)
-          if (SameName(p.EnumNames[static_cast<size_t>(i)], *s)) return i;
+          if (SameText(p.EnumNames[static_cast<size_t>(i)], *s)) return i;
         throw EConvertError("Invalid value \"" + *s + "\" for attribute \"" + p.Name + "\": expected one of " +
                             JoinNames(p.EnumNames));
       }
@@ -154,7 +145,7 @@ void SetFontStyleText(TFont& font, const std::string& text) {
     name.clear();
     if (n.empty()) return;
     for (int bit = 0; bit < 4; ++bit)
-      if (SameName(n, kFontStyleNames[bit])) {
+      if (SameText(n, kFontStyleNames[bit])) {
         style |= static_cast<TFontStyles>(1 << bit);
         return;
       }
@@ -192,7 +183,7 @@ const TPropList& PublishedProperties(const TPersistent& Object) { return AllOf(t
 
 const TPropInfo* FindProperty(const TPersistent& Object, const std::string& Name) {
   for (const TPropInfo& p : PublishedProperties(Object))
-    if (SameName(p.Name, Name)) return &p;
+    if (SameText(p.Name, Name)) return &p;
   return nullptr;
 }
 

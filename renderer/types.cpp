@@ -81,3 +81,10 @@ std::int64_t RoundHalfEven(double v) {
   if (frac > 0.5 || (frac == 0.5 && (result & 1) != 0)) ++result;
   return result;
 }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 using TColor = std::int32_t;
 
@@ -59,6 +60,12 @@ inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 
 // [v]: v rounded to the nearest integer, halves to even.
 std::int64_t RoundHalfEven(double v);
+
+// ASCII letters folded to lower case; names of sections, keys, properties
+// and enumeration values compare this way.
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Equal ignoring the case of ASCII letters.
+bool SameText(std::string_view a, std::string_view b);
 
 // Base of the renderer's errors; what() is the message shown to the user.
 class Exception : public std::runtime_error {

@@ -12,28 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "run_render.h"
 #include "bitmap.h"
 #include "bmp_io.h"
 #include "canvas.h"
 
 namespace {
-
-struct Result {
-  int exitCode = -1;
-  std::string output;
-};
-
-Result RunRender(const std::string& args) {
-  const std::string command = std::string("'") + VELMORA_RENDER_EXE + "' " + args + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,7 +34,7 @@ class EffectOptionsTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   // Renders "国" at height 60 with extra options; the picture, or null.
   std::unique_ptr<TBitmap> Render(const std::string& options, const std::string& name = "out.bmp") {
-    const Result r = RunRender("--height 60 --quality low " + options + " 国 '" + dir + "/" + name + "'");
+    const RenderResult r = RunRender("--height 60 --quality low " + options + " 国 '" + dir + "/" + name + "'");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     if (r.exitCode != 0) return nullptr;
     return LoadBmpFile(dir + "/" + name);
@@ -107,7 +91,7 @@ class SetOptionTest : public EffectOptionsTest, public ::testing::WithParamInter
 
 TEST_P(SetOptionTest, ExitCodeAndMessage) {
   const SetRow& r = GetParam();
-  const Result res = RunRender(std::string("--height 40 --quality none ") + r.options + " 国 '" + dir + "/x.bmp'");
+  const RenderResult res = RunRender(std::string("--height 40 --quality none ") + r.options + " 国 '" + dir + "/x.bmp'");
   EXPECT_EQ(res.exitCode, r.exitCode) << res.output;
   EXPECT_NE(res.output.find(r.message), std::string::npos) << res.output;
 }
@@ -118,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SetOptionTest, ::testing::ValuesIn(kSetRows),
 TEST_F(EffectOptionsTest, UnreadablePictureFileNamesItAndExitsOne) {
   const std::string bad = dir + "/broken.bmp";
   std::ofstream(bad) << "not a bitmap";
-  const Result r = RunRender("--texture '" + bad + "' 国 '" + dir + "/x.bmp'");
+  const RenderResult r = RunRender("--texture '" + bad + "' 国 '" + dir + "/x.bmp'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("broken.bmp"), std::string::npos) << r.output;
 }
@@ -136,7 +120,7 @@ TEST_F(EffectOptionsTest, SaveEffectThenEffectGivesTheSamePicture) {
   const auto plain = Render("", "plain.bmp");
   EXPECT_NE(Bytes(dir + "/plain.bmp"), Bytes(dir + "/second.bmp"));
   // A section the file does not have is an error.
-  const Result r = RunRender("--effect '" + ini + "' 国 '" + dir + "/x.bmp'");
+  const RenderResult r = RunRender("--effect '" + ini + "' 国 '" + dir + "/x.bmp'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("[Effect]"), std::string::npos) << r.output;
 }

@@ -10,30 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "run_render.h"
 #include "bitmap.h"
 #include "bmp_io.h"
 #include "canvas.h"
 #include "fx_font.h"
 
 namespace {
-
-struct Result {
-  int exitCode = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// Runs velmora-render with `args` (already shell-quoted).
-Result RunRender(const std::string& args) {
-  const std::string command = std::string("'") + VELMORA_RENDER_EXE + "' " + args + " 2>&1";
-  Result result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 class RenderProgramTest : public ::testing::Test {
  protected:
@@ -48,7 +31,7 @@ class RenderProgramTest : public ::testing::Test {
 
 TEST_F(RenderProgramTest, WritesBlackTextOnWhiteAtExactlyTheExtent) {
   const std::string out = dir + "/guo.bmp";
-  const Result r = RunRender("国 '" + out + "'");
+  const RenderResult r = RunRender("国 '" + out + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
 
   // The extent the program must have used: default font at height 133, aqHigh.
@@ -84,7 +67,7 @@ TEST_F(RenderProgramTest, WritesBlackTextOnWhiteAtExactlyTheExtent) {
 
 TEST_F(RenderProgramTest, ColoursAndQualityOptions) {
   const std::string out = dir + "/coloured.bmp";
-  const Result r = RunRender("--height 40 --quality normal --color 0000ff --background=FFFF00 国 '" + out + "'");
+  const RenderResult r = RunRender("--height 40 --quality normal --color 0000ff --background=FFFF00 国 '" + out + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const auto picture = LoadBmpFile(out);
   EXPECT_EQ(picture->PixelRGB(0, 0), (TRGB{255, 255, 0}));
@@ -95,7 +78,7 @@ TEST_F(RenderProgramTest, ColoursAndQualityOptions) {
 }
 
 TEST_F(RenderProgramTest, HelpGoesToStandardOutput) {
-  const Result r = RunRender("--help");
+  const RenderResult r = RunRender("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.output.find("Usage: velmora-render"), std::string::npos) << r.output;
 }
@@ -121,7 +104,7 @@ TEST_F(RenderProgramTest, BadArgumentsExitWithAMessage) {
       {"three positionals", "国 a.bmp b.bmp", "expected TEXT"},
   };
   for (const Row& row : rows) {
-    const Result r = RunRender(row.args);
+    const RenderResult r = RunRender(row.args);
     EXPECT_EQ(r.exitCode, 2) << row.name << ": " << r.output;
     EXPECT_NE(r.output.find(row.message), std::string::npos) << row.name << ": " << r.output;
     EXPECT_NE(r.output.find("--help"), std::string::npos) << row.name;
@@ -131,7 +114,7 @@ TEST_F(RenderProgramTest, BadArgumentsExitWithAMessage) {
 
 TEST_F(RenderProgramTest, UnwritableOutputNamesTheFile) {
   const std::string out = dir + "/missing/guo.bmp";
-  const Result r = RunRender("国 '" + out + "'");
+  const RenderResult r = RunRender("国 '" + out + "'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find(out), std::string::npos) << r.output;
 }
