@@ -1,37 +1,81 @@
 #include "fx_label_widget.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QResizeEvent>
 
-TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent) {
+namespace {
+
+// The scroll box behind the label is white.
+constexpr TColor kSurfaceBackground = 0x00FFFFFF;
+
+QImage WrapBitmap(const TBitmap& bitmap) {
+  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return QImage();
+  // Rows top to bottom, blue-green-red bytes, padded rows.
+  return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_BGR888);
+}
+
+}  // namespace
+
+void TFxLabelWidget::Host::Invalidate() { widget_.update(); }
+
+void TFxLabelWidget::Host::SizeChanged(std::int32_t width, std::int32_t height) {
+  surface_.SetSize(width, height);
+  if (widget_.width() != width || widget_.height() != height) {
+    widget_.following_label_ = true;
+    widget_.resize(width, height);
+    widget_.following_label_ = false;
+  }
+  // Also when hidden (Qt then delivers the resize event only at show).
+  emit widget_.sizeChanged();
+}
+
+TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent), host_(*this) {
   setObjectName(QStringLiteral("FxLabel1"));
-  resize(133, 161);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  label_ = std::make_unique<TFxLabel>(&host_);
+  host_.SizeChanged(label_->Width(), label_->Height());
+  ApplyMainLabelSettings(*label_);
 }
 
-void TFxLabelWidget::SetCaption(const std::u16string& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  update();
+TFxLabelWidget::~TFxLabelWidget() = default;
+
+void TFxLabelWidget::SetCaption(const std::u16string& caption) { label_->SetCaption(caption); }
+
+void TFxLabelWidget::SetFontName(const std::string& name) { label_->Font().SetName(name); }
+
+TBitmap& TFxLabelWidget::PaintSurface() {
+  TBitmap& surface = host_.Surface();
+  if (surface.Width() != label_->Width() || surface.Height() != label_->Height())
+    surface.SetSize(label_->Width(), label_->Height());
+  if (label_->Effect()->Transparent()) {
+    TCanvas& canvas = surface.Canvas();
+    canvas.Brush.Color = kSurfaceBackground;
+    canvas.Brush.Style = bsSolid;
+    canvas.FillRect(TRect{0, 0, surface.Width(), surface.Height()});
+  }
+  label_->Paint();
+  return surface;
 }
 
-void TFxLabelWidget::SetFontName(const std::string& name) {
-  if (name == font_name_) return;
-  font_name_ = name;
-  update();
-}
+QImage TFxLabelWidget::Snapshot() { return WrapBitmap(PaintSurface()).copy(); }
 
 void TFxLabelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
-  if (caption_.empty()) return;
-  QFont font(font_name_.empty() ? QStringLiteral("Noto Serif CJK SC") : QString::fromStdString(font_name_));
-  font.setPixelSize(height() * 5 / 8);
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  painter.drawText(rect(), Qt::AlignCenter,
-                   QString::fromUtf16(caption_.data(), static_cast<qsizetype>(caption_.size())));
+  const QImage image = WrapBitmap(PaintSurface());
+  if (image.isNull()) {
+    painter.fillRect(rect(), Qt::white);
+    return;
+  }
+  painter.drawImage(0, 0, image);
+  // A widget a layout stretched beyond the picture shows white there.
+  if (image.width() < width()) painter.fillRect(image.width(), 0, width() - image.width(), height(), Qt::white);
+  if (image.height() < height()) painter.fillRect(0, image.height(), image.width(), height() - image.height(), Qt::white);
 }
 
 void TFxLabelWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  emit sizeChanged();
+  // A size from outside (not one the label chose) goes to the label, which
+  // renders for it and reports back through the host.
+  if (!following_label_) label_->SetBounds(width(), height());
 }

@@ -1,21 +1,36 @@
 #pragma once
-// The symbol label of the main window. For now a stand-in with the label's
-// outward shape (caption, font name, size notification); the effect label of
-// the renderer takes its place behind the same interface.
+// The symbol label of the main window: a QWidget that shows a TFxLabel. The
+// label renders into its own 24-bit picture at every settings change; the
+// widget follows the label's size and paints by copying the picture.
 
 #include <QWidget>
+#include <memory>
 #include <string>
+
+#include "bitmap.h"
+#include "graphic_control.h"
+#include "label.h"
 
 class TFxLabelWidget : public QWidget {
   Q_OBJECT
 
  public:
+  // Made with the main window label's stored settings (caption "国",
+  // character height 133, high quality, soft shadow, white back colour).
   explicit TFxLabelWidget(QWidget* parent = nullptr);
+  ~TFxLabelWidget() override;
 
-  const std::u16string& Caption() const { return caption_; }
+  TFxLabel& Label() { return *label_; }
+  const TFxLabel& Label() const { return *label_; }
+
+  const std::u16string& Caption() const { return label_->Caption(); }
   void SetCaption(const std::u16string& caption);
-  const std::string& FontName() const { return font_name_; }
+  const std::string& FontName() const { return label_->Font().Name(); }
   void SetFontName(const std::string& name);
+
+  // The picture as shown: the label's picture (opaque), or the label painted
+  // over the scroll box's white (transparent).
+  QImage Snapshot();
 
  signals:
   // The label's outer size changed (it follows its text).
@@ -26,6 +41,25 @@ class TFxLabelWidget : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  std::u16string caption_;
-  std::string font_name_;
+  class Host : public TControlHost {
+   public:
+    explicit Host(TFxLabelWidget& widget) : widget_(widget), surface_(pf24bit) {}
+    void Invalidate() override;
+    TCanvas& Canvas() override { return surface_.Canvas(); }
+    void SizeChanged(std::int32_t width, std::int32_t height) override;
+    TBitmap& Surface() { return surface_; }
+
+   private:
+    TFxLabelWidget& widget_;
+    TBitmap surface_;
+  };
+
+  // Paints the label onto the surface and returns it.
+  TBitmap& PaintSurface();
+
+  Host host_;
+  std::unique_ptr<TFxLabel> label_;
+  // Set while the widget follows a size the label chose, so that Qt's
+  // resize notification does not hand the same size back to the label.
+  bool following_label_ = false;
 };

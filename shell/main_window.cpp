@@ -1,3 +1,6 @@
+// The interpreter's headers come before Qt's (Qt's `slots` keyword).
+#include "script_host.h"
+
 #include "main_window.h"
 
 #include <malloc.h>
@@ -12,6 +15,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,19 +40,43 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <exception>
 
+#include "bridge.h"
 #include "color_button.h"
+#include "console.h"
 #include "color_swatch.h"
 #include "fx_label_widget.h"
 #include "help.h"
 #include "label_layout.h"
 #include "skin.h"
 #include "splash.h"
+#include "symbol_tree.h"
+
+namespace py = pybind11;
 
 namespace {
 
 constexpr int kClearMemIntervalMs = 10000;
+constexpr int kMemoMaxLines = 1000;
+
+// Sets a flag for a scope, also when the scope is left by an error.
+class TUpdatingScope {
+ public:
+  TUpdatingScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+  ~TUpdatingScope() { flag_ = old_; }
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+// Errors during shutdown have nobody to see a box: they go to stderr and
+// the shutdown goes on.
+void ReportShutdownError(const char* step, const std::exception& e) {
+  std::fprintf(stderr, "velmora: %s: %s\n", step, e.what());
+}
 
 // Rows of a fixed height (the translation list shows big glyphs).
 class FixedRowDelegate : public QStyledItemDelegate {
@@ -108,7 +137,7 @@ QGroupBox* AddGroupTab(QTabWidget* tabs, const char* tab_name, const QString& ca
 
 }  // namespace
 
-TfrmTavix::TfrmTavix(QWidget* parent) : QMainWindow(parent) {
+TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("frmTavix"));
   setWindowTitle(QStringLiteral("Velmora"));
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
@@ -132,11 +161,10 @@ TfrmTavix::TfrmTavix(QWidget* parent) : QMainWindow(parent) {
   }
 
   StartScriptHost();
-  try {
-    FormCreate();
-  } catch (const std::exception& e) {
-    QMessageBox::critical(this, windowTitle(), QString::fromLocal8Bit(e.what()));
-  }
+  // A failed start ends the program; the window is never shown.
+  if (!started_) return;
+  // An error in FormCreate skips the rest of it.
+  RunGuarded([this] { FormCreate(); });
 }
 
 TfrmTavix::~TfrmTavix() {
@@ -148,7 +176,27 @@ TfrmTavix::~TfrmTavix() {
   for (QWidget* child : children) delete child;
   fx_label_ = nullptr;
   scroll_box_ = nullptr;
+  scroll_content_ = nullptr;
   StopScriptHost();
+}
+
+ScriptHost* TfrmTavix::Scripts() const { return host_ && host_->IsRunning() ? host_.get() : nullptr; }
+
+void TfrmTavix::ShowError(const QString& text) {
+  if (options_.showError)
+    options_.showError(text);
+  else
+    QMessageBox::critical(isVisible() ? this : nullptr, windowTitle(), text);
+}
+
+bool TfrmTavix::RunGuarded(const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    ShowError(QString::fromUtf8(e.what()));
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- creation
@@ -574,8 +622,11 @@ void TfrmTavix::CreateInfoContainer() {
   console_layout->addWidget(Named(new QLineEdit(console), "Edit1"));
   auto* memo = Named(new QPlainTextEdit(console), "Memo1");
   memo->setReadOnly(true);
+  // The memo keeps the last 1000 lines: each further line drops the first.
+  memo->setMaximumBlockCount(kMemoMaxLines);
   console_layout->addWidget(memo, 1);
   console->hide();
+  console->findChild<QLineEdit*>(QStringLiteral("Edit1"))->installEventFilter(this);
 
   auto* info = Named(new QWidget, "dxpInfo");
   auto* info_layout = new QVBoxLayout(info);
@@ -636,23 +687,215 @@ void TfrmTavix::CreateComponents() {
 // ---------------------------------------------------------- script host
 
 void TfrmTavix::StartScriptHost() {
-  // The interpreter starts here and runs the scripts "crypto" and "gui",
-  // which reach this window's controls by name; the settings are then pulled
-  // into the panel. Nothing to run until the host is part of the program.
+  if (!options_.startScripts) return;
+  // The renderer object behind the label widget, so that the scripts reach
+  // MainForm.FxLabel1.Caption, .Font.Name, .Effect.FontEffect.Shadow.Blur...
+  SetPublishedObjectHook([](QObject* object) -> TPersistent* {
+    auto* label = qobject_cast<TFxLabelWidget*>(object);
+    return label ? &label->Label() : nullptr;
+  });
+
+  ScriptHostSettings settings;
+  settings.programPath = QCoreApplication::applicationFilePath().toStdString();
+  for (const QString& argument : QCoreApplication::arguments()) settings.arguments.push_back(argument.toStdString());
+  if (!settings.arguments.empty()) settings.arguments.front() = settings.programPath;
+  // Scripts and Libs come from the program's own folder, never from the
+  // current directory.
+  settings.dataFolder = options_.programFolder;
+
+  ScriptHostCallbacks callbacks;
+  callbacks.AppendConsoleLine = [this](const std::string& line) { AppendConsoleLine(line); };
+  callbacks.ShowMessage = [this](const std::string& text) {
+    const QString message = QString::fromStdString(text);
+    if (options_.showMessage)
+      options_.showMessage(message);
+    else
+      QMessageBox::information(isVisible() ? this : nullptr, windowTitle(), message);
+  };
+  callbacks.QueryInput = [this](const std::string& prompt, const std::string& title) -> std::optional<std::string> {
+    const QString q_title = QString::fromStdString(title), q_prompt = QString::fromStdString(prompt);
+    std::optional<QString> answer;
+    if (options_.queryInput) {
+      answer = options_.queryInput(q_title, q_prompt);
+    } else {
+      bool ok = false;
+      QString text = QInputDialog::getText(isVisible() ? this : nullptr, q_title, q_prompt, QLineEdit::Normal,
+                                           QString(), &ok);
+      if (ok) answer = text;
+    }
+    if (!answer) return std::nullopt;
+    return answer->toStdString();
+  };
+
+  try {
+    host_ = std::make_unique<ScriptHost>();
+    host_->Start(settings, std::move(callbacks));
+    PyAfterInit();
+    started_ = true;
+  } catch (const std::exception& e) {
+    start_error_ = QString::fromUtf8(e.what());
+    ShowError(start_error_);
+  }
+}
+
+void TfrmTavix::PyAfterInit() {
+  // The lists and the insertion points of the symbol tree.
+  temp_files_.clear();
+  for (auto& argument : node_arguments_) argument.clear();
+  // A new tree starts with no insertion points.
+  tree_model_ = new TSymbolTreeModel(this);
+  if (auto* tree = findChild<QTreeView*>(QStringLiteral("vtrDictTree"))) ConfigureDictTree(tree, tree_model_, nullptr);
+
+  LoadScripts();
+  AddScriptTreeFunctions();
+  host_->ResolveScriptFunctions();
+  Updating = false;
+  {
+    // The view hears of the filled tree once (one reset, not one
+    // notification per node).
+    tree_model_->BeginUpdate();
+    struct EndUpdate {
+      TSymbolTreeModel* model;
+      ~EndUpdate() { model->EndUpdate(); }
+    } end_update{tree_model_};
+    host_->CallScript(ScriptFunction::GuiInit);
+  }
+
+  auto* font_name = findChild<QLineEdit*>(QStringLiteral("edFontName"));
+  font_name->setText(QString::fromStdString(ToString8(host_->CallScript(ScriptFunction::GetFontName, {std::int64_t{0}}))));
+  fx_label_->SetFontName(font_name->text().toStdString());
+  SelectStyleThumbnail(0);
+  host_->SaveCurrentEffectAsDefault();
+  host_->CallScript(ScriptFunction::SyncSettingsPanelToToolBar);
+  findChild<QSpinBox*>(QStringLiteral("dxbSize"))->setValue(findChild<QSpinBox*>(QStringLiteral("seFontSize"))->value());
+  RefreshControls();
+}
+
+void TfrmTavix::LoadScripts() {
+  // Stays set until the functions are resolved: nothing the scripts do to
+  // the controls while they load starts an update.
+  Updating = true;
+  host_->SetMainForm(this);
+  findChild<QWidget*>(QStringLiteral("btntestbtn"))->hide();
+  // The console leaves its container as a window of its own, closed; the
+  // scripts may show it.
+  if (auto* console = findChild<QWidget*>(QStringLiteral("dxDockPanel4"))) {
+    console->setParent(this, Qt::Tool);
+    console->resize(480, 240);
+    console->close();
+    console->hide();
+  }
+  findChild<QWidget*>(QStringLiteral("edFontName"))->hide();
+  last_script_text_ = host_->LoadScript("crypto");
+  last_script_text_ = host_->LoadScript("gui");
+  LabelReposition();
+  if (auto* result = findChild<QLabel*>(QStringLiteral("laDictResult"))) result->clear();
+}
+
+void TfrmTavix::AddScriptTreeFunctions() {
+  // Arguments other than four unicode strings add nothing; all three
+  // return None.
+  host_->AddModuleFunction("AddNode", "add tree node", [this](py::args args) {
+    if (ScriptHost::ParseFourStrings(args, node_arguments_))
+      tree_model_->AddNode(node_arguments_[0], node_arguments_[1], node_arguments_[2], node_arguments_[3]);
+    return py::object(py::none());
+  });
+  host_->AddModuleFunction("AddSubNode", "add sub node", [this](py::args args) {
+    if (ScriptHost::ParseFourStrings(args, node_arguments_))
+      tree_model_->AddSubNode(node_arguments_[0], node_arguments_[1], node_arguments_[2], node_arguments_[3]);
+    return py::object(py::none());
+  });
+  host_->AddModuleFunction("NodeMoveUp", "move node up", [this](py::args) {
+    tree_model_->NodeMoveUp();
+    return py::object(py::none());
+  });
+}
+
+void TfrmTavix::AppendConsoleLine(const std::string& line) {
+  auto* memo = findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+  if (!memo) return;
+  memo->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  memo->moveCursor(QTextCursor::End);
+  memo->ensureCursorVisible();
+}
+
+void TfrmTavix::Edit1KeyDown(int key) {
+  auto* edit = findChild<QLineEdit*>(QStringLiteral("Edit1"));
+  if (!edit) return;
+  if (!console_) {
+    console_ = std::make_unique<ScriptConsole>(
+        [this](const std::string& line) {
+          if (!host_ || !host_->IsRunning()) throw EScriptError("The script host is not running");
+          host_->Execute(line);
+        },
+        [this] {
+          if (auto* memo = findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))) memo->clear();
+        });
+  }
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      const std::string line = edit->text().toStdString();
+      // A failing line stays in the edit.
+      if (RunGuarded([&] { console_->Enter(line); })) edit->clear();
+      break;
+    }
+    case Qt::Key_Up:
+      edit->setText(QString::fromStdString(console_->Up()));
+      break;
+    case Qt::Key_Down:
+      edit->setText(QString::fromStdString(console_->Down()));
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmTavix::SelectStyleThumbnail(long long index) {
+  auto* previews = findChild<QListWidget*>(QStringLiteral("ievPreviewBox"));
+  if (!previews || index < 0 || index >= previews->count()) return;
+  previews->setCurrentRow(static_cast<int>(index));
+}
+
+void TfrmTavix::RefreshControls() {
+  if (!Scripts()) return;
+  TUpdatingScope updating(Updating, true);
+  host_->CallScript(ScriptFunction::RefreshControl);
+  SelectStyleThumbnail(ToInteger(host_->CallScript(ScriptFunction::GetFontIndex)));
 }
 
 void TfrmTavix::StopScriptHost() {
-  // "GuiFini", release of the script function references, end of the
-  // interpreter.
+  console_.reset();
+  if (host_) {
+    // GuiFini, release of the script function references, end of the
+    // interpreter.
+    if (std::optional<std::string> error = host_->Shutdown()) std::fprintf(stderr, "velmora: GuiFini: %s\n", error->c_str());
+    host_.reset();
+  }
+  SetPublishedObjectHook(nullptr);
 }
 
 std::optional<std::vector<std::string>> TfrmTavix::EvaluateScriptTempFiles() {
   // Evaluates "GetTempFiles()"; a result that is not a list gives nothing.
-  return std::vector<std::string>{};
+  if (!Scripts()) return std::nullopt;
+  std::vector<std::string> files;
+  try {
+    py::object list = host_->EvaluateObject("GetTempFiles()");
+    ScriptHost::ListToStrings(list, files);
+  } catch (const std::exception& e) {
+    ReportShutdownError("GetTempFiles()", e);
+    return std::nullopt;
+  }
+  return files;
 }
 
 void TfrmTavix::ExecuteScriptUninstallFonts() {
-  // Executes "FontManager._UninstallFonts()".
+  if (!Scripts()) return;
+  try {
+    host_->Execute("FontManager._UninstallFonts()");
+  } catch (const std::exception& e) {
+    ReportShutdownError("FontManager._UninstallFonts()", e);
+  }
 }
 
 // ---------------------------------------------------------- form events
@@ -679,7 +922,8 @@ void TfrmTavix::FormDestroy() {
   // Something other than a list names no files; the fonts are still removed.
   temp_files_ = files ? std::move(*files) : std::vector<std::string>{};
   ExecuteScriptUninstallFonts();
-  for (const std::string& path : temp_files_) QFile::remove(QString::fromLocal8Bit(path));  // failures stay silent
+  // Files only (a directory is never removed); failures stay silent.
+  for (const std::string& path : temp_files_) QFile::remove(QString::fromStdString(path));
   temp_files_.clear();
 }
 
@@ -708,6 +952,13 @@ void TfrmTavix::showEvent(QShowEvent* event) {
 }
 
 bool TfrmTavix::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("Edit1")) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+      Edit1KeyDown(key);
+      return true;
+    }
+  }
   if (scroll_box_ && watched == scroll_box_->viewport() && event->type() == QEvent::Resize) LabelReposition();
   return QMainWindow::eventFilter(watched, event);
 }

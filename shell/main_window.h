@@ -4,6 +4,11 @@
 // memory trimming, Help, About, Exit, start-up and shutdown order).
 
 #include <QMainWindow>
+#include <QString>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,14 +22,54 @@ class QSpinBox;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TSymbolTreeModel;
+class ScriptConsole;
+class ScriptHost;
 class TFxLabelWidget;
 
-class TfrmTavix : public QMainWindow {
+// How the window is made. The defaults are the program's: the scripts come
+// from the executable's own folder and errors, messages and input go
+// through dialogs. Tests swap the dialogs and point at a folder of their own.
+struct TfrmTavixOptions {
+  // false: the window without the script host (nothing is run).
+  bool startScripts = true;
+  // Folder of the scripts "crypto" and "gui" and of "Libs"; empty: the
+  // executable's folder.
+  std::filesystem::path programFolder;
+  // The error box (an error that left a handler, or a failed start).
+  std::function<void(const QString& text)> showError;
+  // The message box of spam.foo.
+  std::function<void(const QString& text)> showMessage;
+  // A line for the interpreter's stdin; nothing when cancelled.
+  std::function<std::optional<QString>(const QString& title, const QString& prompt)> queryInput;
+};
+
+// Hidden like the script host it holds (the program links it statically).
+class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TfrmTavix(QWidget* parent = nullptr);
+  explicit TfrmTavix(QWidget* parent = nullptr, TfrmTavixOptions options = {});
   ~TfrmTavix() override;
+
+  // False when the script host failed to start or to initialise the
+  // window; StartError() then holds the error that was shown.
+  bool Started() const { return started_; }
+  const QString& StartError() const { return start_error_; }
+  // The running script host, or null.
+  ScriptHost* Scripts() const;
+
+  // Runs a handler's body; an error that leaves it is shown in the error
+  // box and the program goes on. Returns false after an error.
+  bool RunGuarded(const std::function<void()>& body);
+  void ShowError(const QString& text);
+
+  // The console's command line: Enter runs the line, Up recalls the last
+  // one, Down empties the edit.
+  void Edit1KeyDown(int key);
+
+  // The settings cycle's pull: label -> panel, and the style selection.
+  void RefreshControls();
 
   // Centres FxLabel1 in ScrollBox1; a label as large as the box or larger
   // sits at the box's edge and the box scrolls.
@@ -39,6 +84,7 @@ class TfrmTavix : public QMainWindow {
   void BringToFront();
 
   TFxLabelWidget* FxLabel() const { return fx_label_; }
+  TSymbolTreeModel* SymbolTree() const { return tree_model_; }
   QScrollArea* ScrollBox() const { return scroll_box_; }
 
   // Re-entrancy guard of the settings cycle.
@@ -92,6 +138,11 @@ class TfrmTavix : public QMainWindow {
   std::optional<std::vector<std::string>> EvaluateScriptTempFiles();
   // "FontManager._UninstallFonts()".
   void ExecuteScriptUninstallFonts();
+  void PyAfterInit();
+  void LoadScripts();
+  void AddScriptTreeFunctions();
+  void AppendConsoleLine(const std::string& line);
+  void SelectStyleThumbnail(long long index);
 
   void FormCreate();
   void FormShow();
@@ -146,4 +197,16 @@ class TfrmTavix : public QMainWindow {
 
   // Files the scripts made and the program deletes at exit.
   std::vector<std::string> temp_files_;
+
+  TfrmTavixOptions options_;
+  std::unique_ptr<ScriptHost> host_;
+  std::unique_ptr<ScriptConsole> console_;
+  bool started_ = false;
+  QString start_error_;
+  // The most recently run script file.
+  std::string last_script_text_;
+  // The symbol tree (it keeps the insertion points InsertionNode and
+  // InsertionParent) and the four strings of the current tree call.
+  TSymbolTreeModel* tree_model_ = nullptr;
+  std::array<std::u16string, 4> node_arguments_;
 };

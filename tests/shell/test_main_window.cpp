@@ -196,7 +196,11 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    window = std::make_unique<TfrmTavix>();
+    // The layout alone: these tests run no scripts (one interpreter per
+    // process; the scripted window has tests of its own).
+    TfrmTavixOptions options;
+    options.startScripts = false;
+    window = std::make_unique<TfrmTavix>(nullptr, options);
   }
   QObject* Find(const char* name) {
     if (window->objectName() == QLatin1String(name)) return window.get();
@@ -236,7 +240,13 @@ TEST_F(MainWindowTest, WindowStartsAsDesigned) {
   EXPECT_EQ(timer->interval(), 10000);
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text(), kTip);
-  EXPECT_EQ(window->FxLabel()->size(), QSize(133, 161));
+  // The widget has the size the label chose for "国" at character height 133.
+  const TFxLabel& label = window->FxLabel()->Label();
+  EXPECT_EQ(label.Caption(), std::u16string(u"国"));
+  EXPECT_EQ(label.Font().Height(), -133);
+  EXPECT_GE(label.Width(), 100);
+  EXPECT_GE(label.Height(), 133);
+  EXPECT_EQ(window->FxLabel()->size(), QSize(label.Width(), label.Height()));
   EXPECT_EQ(window->FxLabel()->parentWidget()->parentWidget(), window->ScrollBox()->viewport());
 }
 
@@ -489,20 +499,51 @@ TEST_F(MainWindowTest, LabelRepositionCentresInTheViewAndLetsLargeLabelsScroll) 
   ASSERT_GT(view.height(), label->height());
   EXPECT_EQ(label->pos(), QPoint(view.width() / 2 - label->width() / 2, view.height() / 2 - label->height() / 2));
 
-  // Larger than the view: at the edge, and the box can scroll to every part.
-  label->resize(view.width() + 300, view.height() + 200);  // the label's size notification repositions it
-  EXPECT_EQ(label->pos(), QPoint(0, 0));
+  // A character larger than the view: the label grows with it, sits at the
+  // edge, and the box can scroll to every part.
+  label->Label().Font().SetHeight(-900);
   QCoreApplication::processEvents();
+  ASSERT_GT(label->width(), box->viewport()->width());
+  ASSERT_GT(label->height(), box->viewport()->height());
+  EXPECT_EQ(label->pos(), QPoint(0, 0));
   EXPECT_GE(box->horizontalScrollBar()->maximum(), label->width() - box->viewport()->width());
   EXPECT_GE(box->verticalScrollBar()->maximum(), label->height() - box->viewport()->height());
   EXPECT_GT(box->horizontalScrollBar()->maximum(), 0);
 
-  // Back to small: centred again, nothing left to scroll.
-  label->resize(133, 161);
+  // Back to the start size: centred again, nothing left to scroll.
+  label->Label().Font().SetHeight(-133);
   QCoreApplication::processEvents();
   const QSize view_after = box->viewport()->size();
-  EXPECT_EQ(label->pos(), CentredLabelOrigin(view_after, QSize(133, 161)));
+  EXPECT_EQ(label->pos(), CentredLabelOrigin(view_after, label->size()));
   EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MainWindowTest, LabelWidgetShowsTheLabelsPictureAndFollowsItsSize) {
+  TFxLabelWidget* label = window->FxLabel();
+  // A wider text: the label measures it, the widget takes the new size.
+  const int single_width = label->width();
+  window->ChangeMainText(u"国国");
+  EXPECT_GT(label->width(), single_width + single_width / 2);
+  EXPECT_EQ(label->size(), QSize(label->Label().Width(), label->Label().Height()));
+
+  // What the widget paints is the label's picture: white around dark strokes.
+  const QImage picture = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), label->size());
+  EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::white));
+  int dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 64;
+  EXPECT_GT(dark, picture.width() * picture.height() / 50);
+  const TBitmap& bitmap = label->Label().Bitmap();
+  const int mid_x = bitmap.Width() / 2, mid_y = bitmap.Height() / 2;
+  const TRGB centre = bitmap.PixelRGB(mid_x, mid_y);
+  EXPECT_EQ(QColor(picture.pixel(mid_x, mid_y)), QColor(centre.r, centre.g, centre.b));
+
+  // Transparent: painted over the scroll box's white, same size.
+  label->Label().Effect()->SetTransparent(true);
+  const QImage transparent = label->Snapshot();
+  EXPECT_EQ(transparent.size(), label->size());
+  EXPECT_EQ(QColor(transparent.pixel(0, 0)), QColor(Qt::white));
 }
 
 TEST_F(MainWindowTest, ChangeMainTextSetsTheLabelCaption) {
