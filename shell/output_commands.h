@@ -1,0 +1,88 @@
+#pragma once
+// Putting the rendered symbol out of the program: BMP and PNG files, one
+// printed page through a print preview, and the clipboard. Everything works
+// on the label's 24-bit picture, so what leaves the program is the symbol
+// pixel for pixel as the user sees it.
+//
+// File writes go through a temporary file in the target's folder that is
+// renamed over the target, so a failed export leaves an existing file as it
+// was. Failures raise EFileError "Cannot create file "<path>". <reason>".
+
+#include <QImage>
+#include <QPointF>
+#include <QSizeF>
+#include <functional>
+#include <string>
+
+#include "types.h"
+
+class QDialog;
+class QPainter;
+class QPrinter;
+class QWidget;
+class TBitmap;
+
+// --- The printed page ----------------------------------------------------------
+// A4 portrait with 10 mm margins. Page coordinates are in units of 1/96 inch
+// (one picture pixel prints as one unit), measured from the top-left corner
+// of the printable area inside the margins.
+constexpr double kPrintUnitsPerMm = 3.77953;
+constexpr double kPrintPageWidth = 794;    // 210 mm, rounded to whole units
+constexpr double kPrintPageHeight = 1123;  // 297 mm, rounded to whole units
+constexpr double kPrintMarginMm = 10;
+constexpr double kPrintMargin = kPrintMarginMm * kPrintUnitsPerMm;
+constexpr double kPrintableWidth = kPrintPageWidth - 2 * kPrintMargin;
+constexpr double kPrintableHeight = kPrintPageHeight - 2 * kPrintMargin;
+
+// Top-left corner, in page units from the printable area's corner, of a
+// W x H picture centred in the printable area. A picture as wide (high) as
+// the printable area or wider (higher) starts at 0 on that axis and runs off
+// the far edge; it is never scaled.
+QPointF PrintPlacement(double W, double H);
+
+// Sets up printer for the page above (A4 portrait, 10 mm margins).
+void SetUpPrintPage(QPrinter& printer);
+// Draws the picture at PrintPlacement onto a painter whose origin is the
+// printable area's top-left corner on a device of dotsPerInch.
+void PaintPrintPage(QPainter& painter, double dotsPerInch, const QImage& picture);
+// Sets up printer (SetUpPrintPage) and prints picture on one page.
+// Raises std::runtime_error when the printer cannot be started.
+void PrintPicture(QPrinter& printer, const QImage& picture);
+
+// Runs a dialog modally and gives its result; by default QDialog::exec().
+// Tests replace it so that nothing blocks.
+using ModalRunner = std::function<int(QDialog&)>;
+void SetModalRunner(ModalRunner runner);  // an empty runner restores exec()
+
+// Shows the page in a modal print preview at 100 % zoom, from which the user
+// prints. Returns the dialog's result (QDialog::Accepted when printed).
+int ShowPrintPreview(QWidget* parent, const QImage& picture);
+
+// --- Pictures and files ---------------------------------------------------------
+
+// A deep copy of the bitmap as a QImage (Format_RGB888); later changes to the
+// bitmap do not reach the image. 8- and 32-bit bitmaps are converted through
+// their colours. An empty bitmap gives a null image.
+QImage BitmapToImage(const TBitmap& bitmap);
+
+// path with "." + extension appended when its file name has no extension
+// ("pic" -> "pic.bmp"; "pic.BMP", "a.b" unchanged; "pic." -> "pic.bmp").
+std::string WithDefaultExtension(const std::string& path, const std::string& extension);
+
+// Makes the background transparent: each pixel becomes the colour fg and the
+// opacity a (the smallest possible) with pixel = a * fg + (1 - a) * background,
+// so anti-aliased edges and soft shadows keep their look over any backdrop.
+// The background itself becomes fully transparent; colours as far from the
+// background as possible stay opaque. Gives Format_ARGB32 (not premultiplied).
+QImage ColorToAlpha(const QImage& image, TRGB background);
+
+// Writes the bitmap as a 24-bit BMP to WithDefaultExtension(path, "bmp") and
+// gives that path. An empty picture is refused.
+std::string ExportBmp(const TBitmap& bitmap, const std::string& path);
+// Writes the bitmap as a PNG to WithDefaultExtension(path, "png") and gives
+// that path; with transparent set, backColor (resolved now, system colours
+// too) becomes transparency through ColorToAlpha.
+std::string ExportPng(const TBitmap& bitmap, const std::string& path, bool transparent, TColor backColor);
+
+// Puts a copy of the bitmap on the clipboard as an image.
+void CopyToClipboard(const TBitmap& bitmap);

@@ -1,0 +1,401 @@
+// Output of the rendered symbol: print placement and page, print preview,
+// BMP and PNG export, colour to transparency, clipboard.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "bitmap.h"
+#include "bmp_io.h"
+#include "output_commands.h"
+#include "qt_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+void SetPixel(TBitmap& b, int x, int y, TRGB c) {
+  std::uint8_t* p = b.ScanLine(y) + 3 * x;
+  p[0] = c.b;
+  p[1] = c.g;
+  p[2] = c.r;
+}
+
+// A bitmap of random colours: every pixel differs from its neighbours.
+std::unique_ptr<TBitmap> NoiseBitmap(int w, int h, unsigned seed) {
+  auto b = std::make_unique<TBitmap>(w, h, pf24bit);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      SetPixel(*b, x, y, {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())});
+  return b;
+}
+
+// White background, a black square stroke, a grey anti-aliased edge pixel.
+std::unique_ptr<TBitmap> SymbolBitmap() {
+  auto b = std::make_unique<TBitmap>(20, 10, pf24bit);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) SetPixel(*b, x, y, {255, 255, 255});
+  for (int y = 2; y < 8; ++y)
+    for (int x = 5; x < 12; ++x) SetPixel(*b, x, y, {0, 0, 0});
+  SetPixel(*b, 12, 4, {128, 128, 128});
+  SetPixel(*b, 4, 4, {255, 200, 180});
+  SetPixel(*b, 13, 4, {200, 30, 30});
+  return b;
+}
+
+void ExpectSamePixels(const QImage& image, const TBitmap& bitmap) {
+  ASSERT_EQ(image.size(), QSize(bitmap.Width(), bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const TRGB c = bitmap.PixelRGB(x, y);
+      const QRgb q = image.pixel(x, y);
+      ASSERT_EQ(QColor(q), QColor(c.r, c.g, c.b)) << "at " << x << "," << y;
+      ASSERT_EQ(qAlpha(q), 255);
+    }
+}
+
+// --- Placement and page -------------------------------------------------------
+
+TEST(PrintPlacement, CentresInThePrintableArea) {
+  const double pw = 794 - 2 * 10 * 3.77953, ph = 1123 - 2 * 10 * 3.77953;
+  EXPECT_NEAR(kPrintableWidth, 718.4094, 1e-9);
+  EXPECT_NEAR(kPrintableHeight, 1047.4094, 1e-9);
+  struct Case {
+    double w, h, left, top;
+  } cases[] = {
+      {133, 161, (pw - 133) / 2, (ph - 161) / 2},
+      {900, 161, 0, (ph - 161) / 2},
+      {133, 1123, (pw - 133) / 2, 0},
+      {900, 2000, 0, 0},
+      {0, 0, pw / 2, ph / 2},
+      {pw, ph, 0, 0},
+      {718, 1047, 0.2047, 0.2047},
+      {133.5, 161.5, (pw - 133.5) / 2, (ph - 161.5) / 2},
+  };
+  for (const Case& c : cases) {
+    const QPointF p = PrintPlacement(c.w, c.h);
+    EXPECT_NEAR(p.x(), c.left, 1e-9) << c.w << " x " << c.h;
+    EXPECT_NEAR(p.y(), c.top, 1e-9) << c.w << " x " << c.h;
+  }
+  EXPECT_NEAR(PrintPlacement(133, 161).x(), 292.7047, 1e-9);
+  EXPECT_NEAR(PrintPlacement(133, 161).y(), 443.2047, 1e-9);
+}
+
+// The picture lands at the placement, one picture pixel per 1/96 inch.
+TEST(PrintPage, PaintsThePictureAtItsPlaceAndScale) {
+  TestApp();
+  QImage picture(133, 161, QImage::Format_RGB888);
+  picture.fill(Qt::red);
+  for (double dpi : {96.0, 300.0}) {
+    const double s = dpi / 96;
+    QImage page(int(kPrintableWidth * s) + 1, int(kPrintableHeight * s) + 1, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+      QPainter painter(&page);
+      PaintPrintPage(painter, dpi, picture);
+    }
+    const QPointF at = PrintPlacement(133, 161) * s;
+    const double right = at.x() + 133 * s, bottom = at.y() + 161 * s;
+    auto colour = [&](double x, double y) { return page.pixelColor(int(x), int(y)); };
+    EXPECT_EQ(colour(at.x() + 2, at.y() + 2), QColor(Qt::red)) << dpi;
+    EXPECT_EQ(colour(right - 2, bottom - 2), QColor(Qt::red)) << dpi;
+    EXPECT_EQ(colour(at.x() - 2, at.y() + 20), QColor(Qt::white)) << dpi;
+    EXPECT_EQ(colour(right + 2, at.y() + 20), QColor(Qt::white)) << dpi;
+    EXPECT_EQ(colour(at.x() + 20, at.y() - 2), QColor(Qt::white)) << dpi;
+    EXPECT_EQ(colour(at.x() + 20, bottom + 2), QColor(Qt::white)) << dpi;
+  }
+}
+
+TEST(PrintPage, PrintsOneA4PageWithTenMillimetreMargins) {
+  TestApp();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath("page.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageOrientation(QPageLayout::Landscape);  // replaced by the page set-up
+  QImage picture(133, 161, QImage::Format_RGB888);
+  picture.fill(Qt::blue);
+  PrintPicture(printer, picture);
+
+  const QPageLayout layout = printer.pageLayout();
+  EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
+  EXPECT_EQ(layout.orientation(), QPageLayout::Portrait);
+  const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+  EXPECT_NEAR(m.left(), 10, 1e-6);
+  EXPECT_NEAR(m.top(), 10, 1e-6);
+  EXPECT_NEAR(m.right(), 10, 1e-6);
+  EXPECT_NEAR(m.bottom(), 10, 1e-6);
+  EXPECT_FALSE(printer.fullPage());
+
+  const std::string bytes = ReadAll(pdf.toStdString());
+  ASSERT_GT(bytes.size(), 100u);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_NE(bytes.find("/MediaBox [0 0 595"), std::string::npos);  // A4 portrait in points
+  EXPECT_EQ(bytes.find("/MediaBox [0 0 842"), std::string::npos);
+  EXPECT_NE(bytes.find("/Count 1"), std::string::npos);
+}
+
+TEST(PrintPreview, IsModalAtFullSizeWithOnePage) {
+  TestApp();
+  int runs = 0;
+  SetModalRunner([&](QDialog& dialog) {
+    ++runs;
+    EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+    EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+    auto* view = dialog.findChild<QPrintPreviewWidget*>();
+    EXPECT_NE(view, nullptr);
+    if (view) {
+      EXPECT_EQ(view->zoomMode(), QPrintPreviewWidget::CustomZoom);
+      EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+      view->updatePreview();
+      EXPECT_EQ(view->pageCount(), 1);
+    }
+    return int(QDialog::Rejected);
+  });
+  QImage picture(50, 60, QImage::Format_RGB888);
+  picture.fill(Qt::green);
+  EXPECT_EQ(ShowPrintPreview(nullptr, picture), int(QDialog::Rejected));
+  EXPECT_EQ(runs, 1);
+  SetModalRunner({});
+}
+
+// --- Pictures -------------------------------------------------------------------
+
+TEST(BitmapToImage, IsADeepCopyInRedGreenBlue) {
+  TestApp();
+  auto bitmap = NoiseBitmap(7, 5, 1);  // odd width: rows are padded
+  const QImage image = BitmapToImage(*bitmap);
+  EXPECT_EQ(image.format(), QImage::Format_RGB888);
+  ExpectSamePixels(image, *bitmap);
+  SetPixel(*bitmap, 0, 0, {1, 2, 3});
+  SetPixel(*bitmap, 6, 4, {4, 5, 6});
+  EXPECT_NE(QColor(image.pixel(0, 0)), QColor(1, 2, 3));
+  EXPECT_NE(QColor(image.pixel(6, 4)), QColor(4, 5, 6));
+
+  TBitmap grey(3, 2, pf8bit);
+  grey.SetPalette(GrayPalette());
+  grey.ScanLine(1)[2] = 77;
+  EXPECT_EQ(QColor(BitmapToImage(grey).pixel(2, 1)), QColor(77, 77, 77));
+  EXPECT_TRUE(BitmapToImage(TBitmap(0, 4, pf24bit)).isNull());
+}
+
+TEST(WithDefaultExtension, AddsOnlyWhenTheNameHasNone) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/pic", "/a/pic.bmp"},         {"/a/pic.bmp", "/a/pic.bmp"},   {"/a/pic.BMP", "/a/pic.BMP"},
+      {"/a/pic.png", "/a/pic.png"},     {"/a/b.c/pic", "/a/b.c/pic.bmp"}, {"/a/pic.", "/a/pic.bmp"},
+      {"/a/.hidden", "/a/.hidden.bmp"}, {"pic", "pic.bmp"},             {"/a/", "/a/"},
+      {"", ""},                         {"/a/..", "/a/.."},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(WithDefaultExtension(in, "bmp"), out) << in;
+}
+
+// Mixing the result back over the background gives the original colour.
+TEST(ColorToAlpha, MixesBackToTheOriginalOverItsBackground) {
+  TestApp();
+  auto bitmap = NoiseBitmap(64, 64, 7);
+  const QImage image = BitmapToImage(*bitmap);
+  for (TRGB bg : {TRGB{255, 255, 255}, TRGB{0, 0, 0}, TRGB{200, 100, 30}, TRGB{0, 255, 128}}) {
+    const QImage out = ColorToAlpha(image, bg);
+    ASSERT_EQ(out.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const QRgb o = out.pixel(x, y), p = image.pixel(x, y);
+        const double a = qAlpha(o) / 255.0;
+        auto mix = [&](int fg, int b) { return a * fg + (1 - a) * b; };
+        ASSERT_NEAR(mix(qRed(o), bg.r), qRed(p), 1.0) << x << "," << y;
+        ASSERT_NEAR(mix(qGreen(o), bg.g), qGreen(p), 1.0) << x << "," << y;
+        ASSERT_NEAR(mix(qBlue(o), bg.b), qBlue(p), 1.0) << x << "," << y;
+      }
+  }
+  // Exactly the background: transparent; the farthest colours: opaque.
+  QImage two(2, 1, QImage::Format_RGB888);
+  two.setPixelColor(0, 0, QColor(200, 100, 30));
+  two.setPixelColor(1, 0, QColor(0, 255, 255));
+  const QImage out = ColorToAlpha(two, {200, 100, 30});
+  EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(out.pixel(1, 0)), 255);
+  EXPECT_EQ(QColor(out.pixel(1, 0)), QColor(0, 255, 255));
+}
+
+// --- Files ----------------------------------------------------------------------
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    ASSERT_TRUE(dir_.isValid());
+  }
+  std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_.path().toStdString())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  QTemporaryDir dir_;
+};
+
+std::uint32_t U32(const std::string& b, size_t at) {
+  return std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8 | std::uint8_t(b[at + 2]) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+
+TEST_F(ExportTest, BmpIsA24BitPictureOfTheLabelsSize) {
+  auto bitmap = NoiseBitmap(133, 161, 3);
+  const std::string written = ExportBmp(*bitmap, Path("symbol"));  // typed without extension
+  EXPECT_EQ(written, Path("symbol.bmp"));
+  const std::string b = ReadAll(written);
+  ASSERT_GE(b.size(), 54u);
+  EXPECT_EQ(b.substr(0, 2), "BM");
+  EXPECT_EQ(U32(b, 18), 133u);
+  EXPECT_EQ(U32(b, 22), 161u);
+  EXPECT_EQ(std::uint8_t(b[28]) | std::uint8_t(b[29]) << 8, 24);
+  EXPECT_EQ(U32(b, 30), 0u);  // uncompressed
+  EXPECT_EQ(b.size(), 54u + 161u * ((133u * 3 + 3) / 4 * 4));
+  ExpectSamePixels(BitmapToImage(*LoadBmpFile(written)), *bitmap);
+  EXPECT_EQ(ExportBmp(*bitmap, Path("kept.BMP")), Path("kept.BMP"));
+}
+
+TEST_F(ExportTest, OpaquePngRoundTripsPixelForPixel) {
+  auto bitmap = NoiseBitmap(133, 161, 4);
+  const std::string written = ExportPng(*bitmap, Path("symbol"), false, clWhite);
+  EXPECT_EQ(written, Path("symbol.png"));
+  QImage back(QString::fromStdString(written), "PNG");
+  ASSERT_FALSE(back.isNull());
+  ExpectSamePixels(back, *bitmap);
+  EXPECT_EQ(Names(), std::vector<std::string>{"symbol.png"});
+}
+
+TEST_F(ExportTest, TransparentPngKeepsTheSymbolAndDropsTheBackground) {
+  auto bitmap = SymbolBitmap();
+  QImage back(QString::fromStdString(ExportPng(*bitmap, Path("t.png"), true, clWhite)), "PNG");
+  ASSERT_FALSE(back.isNull());
+  ASSERT_TRUE(back.hasAlphaChannel());
+  EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(back.pixel(19, 9)), 0);
+  EXPECT_EQ(back.pixel(6, 3), qRgba(0, 0, 0, 255));
+  for (auto [x, y] : {std::pair{12, 4}, {4, 4}, {13, 4}}) {
+    const QRgb o = back.pixel(x, y);
+    EXPECT_GT(qAlpha(o), 0);
+    EXPECT_LT(qAlpha(o), 255);
+    const TRGB want = bitmap->PixelRGB(x, y);
+    const double a = qAlpha(o) / 255.0;
+    EXPECT_NEAR(a * qRed(o) + (1 - a) * 255, want.r, 1.0);
+    EXPECT_NEAR(a * qGreen(o) + (1 - a) * 255, want.g, 1.0);
+    EXPECT_NEAR(a * qBlue(o) + (1 - a) * 255, want.b, 1.0);
+  }
+  // A system colour as background is resolved to its current value.
+  const TRGB window = ColorToRGB(clWindow);
+  TBitmap plain(2, 1, pf24bit);
+  SetPixel(plain, 0, 0, window);
+  SetPixel(plain, 1, 0, {uint8_t(255 - window.r), uint8_t(255 - window.g), uint8_t(255 - window.b)});
+  QImage sys(QString::fromStdString(ExportPng(plain, Path("sys.png"), true, clWindow)), "PNG");
+  EXPECT_EQ(qAlpha(sys.pixel(0, 0)), 0);
+  EXPECT_GT(qAlpha(sys.pixel(1, 0)), 0);
+}
+
+// The target's parent is a regular file, so even root cannot write there.
+TEST_F(ExportTest, UnwritableTargetFailsNamingTheFile) {
+  auto bitmap = SymbolBitmap();
+  WriteAll(Path("plain"), "keep");
+  using Export = std::function<std::string(const std::string&)>;
+  const std::pair<const char*, Export> exports[] = {
+      {"bmp", [&](const std::string& p) { return ExportBmp(*bitmap, p); }},
+      {"png", [&](const std::string& p) { return ExportPng(*bitmap, p, false, clWhite); }},
+      {"png", [&](const std::string& p) { return ExportPng(*bitmap, p, true, clWhite); }},
+  };
+  for (const auto& [ext, run] : exports) {
+    for (const std::string& target : {Path("plain") + "/x." + ext, Path("missing") + "/x." + ext}) {
+      try {
+        run(target);
+        ADD_FAILURE() << "no error for " << target;
+      } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + target + "\""), std::string::npos) << e.what();
+      }
+    }
+  }
+  EXPECT_EQ(ReadAll(Path("plain")), "keep");
+  EXPECT_EQ(Names(), std::vector<std::string>{"plain"});
+}
+
+TEST_F(ExportTest, EmptyPictureIsRefused) {
+  TBitmap empty(0, 0, pf24bit);
+  EXPECT_THROW(ExportBmp(empty, Path("e.bmp")), EFileError);
+  EXPECT_THROW(ExportPng(empty, Path("e.png"), true, clWhite), EFileError);
+  EXPECT_TRUE(Names().empty());
+}
+
+// A write that fails half-way (here: the file size limit, which holds for
+// root too) leaves the old file as it was and no temporary file behind.
+TEST_F(ExportTest, FailedWriteKeepsTheOldFile) {
+  auto bitmap = NoiseBitmap(200, 200, 9);  // far more than the limit in either format
+  WriteAll(Path("old.bmp"), "old picture");
+  WriteAll(Path("old.png"), "old picture");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool bmpFailed = false, pngFailed = false;
+  try {
+    ExportBmp(*bitmap, Path("old.bmp"));
+  } catch (const EFileError& e) {
+    bmpFailed = std::string(e.what()).find(Path("old.bmp")) != std::string::npos;
+  }
+  try {
+    ExportPng(*bitmap, Path("old.png"), false, clWhite);
+  } catch (const EFileError& e) {
+    pngFailed = std::string(e.what()).find(Path("old.png")) != std::string::npos;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(bmpFailed);
+  EXPECT_TRUE(pngFailed);
+  EXPECT_EQ(ReadAll(Path("old.bmp")), "old picture");
+  EXPECT_EQ(ReadAll(Path("old.png")), "old picture");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"old.bmp", "old.png"}));
+}
+
+// --- Clipboard ------------------------------------------------------------------
+
+TEST(CopyToClipboard, LaterRenderingsDoNotChangeTheCopy) {
+  TestApp();
+  auto bitmap = NoiseBitmap(33, 21, 5);
+  CopyToClipboard(*bitmap);
+  auto original = NoiseBitmap(33, 21, 5);
+  SetPixel(*bitmap, 0, 0, {1, 2, 3});
+  bitmap->SetSize(5, 5);
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  ExpectSamePixels(copied.convertToFormat(QImage::Format_RGB32), *original);
+}
+
+}  // namespace
