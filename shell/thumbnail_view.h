@@ -1,0 +1,111 @@
+#pragma once
+// ievPreviewBox: the style gallery, a single column of framed thumbnails.
+//
+// Each cell is a 162 x 159 frame picture drawn in the frame colour (one
+// colour for unselected cells, another for the selected one); the style's
+// preview picture is fitted, aspect kept, into the frame's inner rectangle
+// (18, 29)-(140, 119) with a black border, and the caption is written below
+// it. Cells are 1 pixel apart. Thumbnail i is always style i: a preview file
+// that cannot be read still gives one thumbnail, showing a placeholder.
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+class TThumbnailView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCellWidth = 162;
+  static constexpr int kCellHeight = 159;
+  static constexpr int kCellGap = 1;
+  // The inner rectangle of the frame, (18, 29) up to (140, 119) exclusive.
+  static QRect InnerRect() { return QRect(18, 29, 140 - 18, 119 - 29); }
+  // The caption strip under the inner rectangle.
+  static QRect CaptionRect() { return QRect(6, 124, kCellWidth - 12, 28); }
+
+  explicit TThumbnailView(QWidget* parent = nullptr);
+
+  // Removes all thumbnails; nothing is selected afterwards (no event).
+  void Clear();
+  // The framed presentation: frame number (0 is the one frame there is; other
+  // numbers draw it too) and the frame colours of unselected and selected cells.
+  void SetFramed(int frame, const QColor& unselected, const QColor& selected);
+  // Appends exactly one thumbnail: the picture in the file, or the
+  // placeholder when the file is missing or cannot be read.
+  void AppendFile(const QString& path);
+  // Appends a picture already in memory (same as a file that held it).
+  void AppendPicture(const QImage& picture);
+  void SetCaption(int index, const QString& caption);
+  QString Caption(int index) const;
+  int Count() const { return static_cast<int>(thumbs_.size()); }
+  // -1 for none.
+  int SelectedIndex() const { return selected_; }
+  // From the program: no imageSelect. An index outside 0..Count()-1 or the
+  // one already selected changes nothing.
+  void SetSelectedIndex(int index);
+  // The preview as loaded (the placeholder for a file that could not be
+  // read); a null image outside 0..Count()-1.
+  QImage Picture(int index) const;
+  bool IsPlaceholder(int index) const;
+  QColor FrameColor(bool selected) const { return selected ? selected_colour_ : unselected_colour_; }
+
+  // Whether a wheel step moves the selection (and raises imageSelect) rather
+  // than scrolling. Off: the wheel scrolls.
+  void SetWheelSelects(bool on) { wheel_selects_ = on; }
+  bool WheelSelects() const { return wheel_selects_; }
+
+  // Geometry in viewport coordinates, following the scroll position.
+  QRect CellRect(int index) const;
+  // Where thumbnail index's picture is drawn: fitted into the inner rectangle.
+  QRect PreviewRect(int index) const;
+  // -1 when the point is on no cell.
+  int IndexAt(const QPoint& viewport_pos) const;
+  // The largest rectangle of picture_size's proportions centred in box.
+  static QRect FitInto(const QSize& picture_size, const QRect& box);
+  // What a thumbnail shows for a file it cannot read.
+  static QImage PlaceholderPicture();
+
+  QSize sizeHint() const override;
+
+ signals:
+  // A pick by the user (mouse, keyboard, or the wheel when it selects).
+  void imageSelect(int index);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  struct Thumb {
+    QImage picture;
+    QString caption;
+    bool placeholder = false;
+  };
+
+  void UserPick(int index);
+  void ScrollToCell(int index);
+  void UpdateScrollBars();
+  int ContentHeight() const;
+  int CellLeft() const;
+  int RowsPerPage() const;
+  void DrawCell(QPainter& painter, int index) const;
+
+  std::vector<Thumb> thumbs_;
+  int selected_ = -1;
+  int frame_ = 0;
+  QColor unselected_colour_{255, 255, 255};
+  QColor selected_colour_{0, 255, 0};
+  bool wheel_selects_ = false;
+  int wheel_rest_ = 0;
+};
