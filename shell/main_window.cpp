@@ -696,12 +696,13 @@ void TfrmTavix::StartScriptHost() {
   });
 
   ScriptHostSettings settings;
-  settings.programPath = QCoreApplication::applicationFilePath().toStdString();
+  settings.programPath = options_.programPath.empty() ? QCoreApplication::applicationFilePath().toStdString()
+                                                       : options_.programPath;
   for (const QString& argument : QCoreApplication::arguments()) settings.arguments.push_back(argument.toStdString());
   if (!settings.arguments.empty()) settings.arguments.front() = settings.programPath;
-  // Scripts and Libs come from the program's own folder, never from the
-  // current directory.
-  settings.dataFolder = options_.programFolder;
+  // Scripts and Libs come from the program's own folder (an empty data
+  // folder means that one), never from the current directory.
+  settings.dataFolder.clear();
 
   ScriptHostCallbacks callbacks;
   callbacks.AppendConsoleLine = [this](const std::string& line) { AppendConsoleLine(line); };
@@ -858,10 +859,15 @@ void TfrmTavix::SelectStyleThumbnail(long long index) {
 }
 
 void TfrmTavix::RefreshControls() {
-  if (!Scripts()) return;
-  TUpdatingScope updating(Updating, true);
-  host_->CallScript(ScriptFunction::RefreshControl);
-  SelectStyleThumbnail(ToInteger(host_->CallScript(ScriptFunction::GetFontIndex)));
+  if (!Scripts() || Updating) return;
+  {
+    TUpdatingScope updating(Updating, true);
+    host_->CallScript(ScriptFunction::RefreshControl);
+    SelectStyleThumbnail(ToInteger(host_->CallScript(ScriptFunction::GetFontIndex)));
+  }
+  // The tool bar follows the panel (what the update cycles after a refresh
+  // do; until they are wired, the copy itself).
+  host_->CallScript(ScriptFunction::SyncSettingsPanelToToolBar);
 }
 
 void TfrmTavix::StopScriptHost() {

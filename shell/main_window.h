@@ -33,9 +33,10 @@ class TFxLabelWidget;
 struct TfrmTavixOptions {
   // false: the window without the script host (nothing is run).
   bool startScripts = true;
-  // Folder of the scripts "crypto" and "gui" and of "Libs"; empty: the
-  // executable's folder.
-  std::filesystem::path programFolder;
+  // The program file the interpreter is told of (sys.argv[0]); its folder
+  // holds the scripts "crypto" and "gui", "Libs" and the data. Empty: this
+  // executable.
+  std::string programPath;
   // The error box (an error that left a handler, or a failed start).
   std::function<void(const QString& text)> showError;
   // The message box of spam.foo.
