@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libfreetype-dev libfontconfig-dev
   fonts-noto-cjk fonts-dejavu-core
+  fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fonts-wqy-microhei
+  fonts-lxgw-wenkai fonts-cns11643-kai fonts-cwtex-kai fonts-smiley-sans
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6
   python3 python3-dev pybind11-dev
