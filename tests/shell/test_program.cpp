@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -20,7 +21,19 @@
 
 namespace {
 
-QString VelmoraProgram() { return QStringLiteral(VELMORA_BINARY_DIR "/shell/velmora"); }
+QString BuiltProgram() { return QStringLiteral(VELMORA_BINARY_DIR "/shell/velmora"); }
+
+// The program, its scripts and data in a folder of this test's own: a start
+// rewrites the scrambled scripts beside the program, which must not race
+// with other tests starting the program from the build folder.
+bool PlaceProgram(const QString& folder) {
+  const QString build = QStringLiteral(VELMORA_BINARY_DIR "/shell/");
+  bool ok = true;
+  for (const char* file : {"velmora", "crypto.py", "gui.py"})
+    ok = ok && QFile::copy(build + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
+  ok = ok && QFile::link(build + QStringLiteral("data"), folder + QStringLiteral("/data"));
+  return ok && QDir(folder).mkdir(QStringLiteral("Libs"));
+}
 
 bool WaitFor(QProcess& process, QByteArray& collected, const QByteArray& text, int timeout_ms) {
   QElapsedTimer clock;
@@ -81,7 +94,7 @@ double DensestDarkBlock(const QImage& image, const QRect& area, int size) {
 
 TEST(Program, ShowsTheSymbolOnARealScreen) {
   TestApp();
-  if (!QFileInfo(VelmoraProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
+  if (!QFileInfo(BuiltProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
   if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) GTEST_SKIP() << "xwininfo is not installed";
   const bool have_import = !QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty();
@@ -100,9 +113,12 @@ TEST(Program, ShowsTheSymbolOnARealScreen) {
   env.insert(QStringLiteral("VELMORA_INSTANCE_NAME"),
              QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
 
+  QTemporaryDir program_folder;
+  ASSERT_TRUE(program_folder.isValid());
+  ASSERT_TRUE(PlaceProgram(program_folder.path()));
   QProcess program;
   program.setProcessEnvironment(env);
-  program.start(VelmoraProgram(), {});
+  program.start(program_folder.filePath(QStringLiteral("velmora")), {});
   QByteArray output;
   const bool shown = WaitFor(program, output, "main window shown", 30000);
   const QByteArray errors = program.readAllStandardError();

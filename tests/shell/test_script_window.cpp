@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -40,12 +43,29 @@ Dialogs& Seen() {
   return dialogs;
 }
 
+// A program folder of this test's own with the real scripts and the built
+// data: starting rewrites the scrambled files, which must not race with
+// other programs started from the build folder at the same time.
+QString ProgramFolder() {
+  static QTemporaryDir folder;
+  static const bool made = [] {
+    const QString build = QStringLiteral(VELMORA_BINARY_DIR "/shell/");
+    bool ok = folder.isValid();
+    for (const char* script : {"crypto.py", "gui.py"})
+      ok = ok && QFile::copy(build + QLatin1String(script), folder.filePath(QLatin1String(script)));
+    ok = ok && QFile::link(build + QStringLiteral("data"), folder.filePath(QStringLiteral("data")));
+    return ok && QDir(folder.path()).mkdir(QStringLiteral("Libs"));
+  }();
+  EXPECT_TRUE(made);
+  return folder.path();
+}
+
 TfrmTavix& Window() {
   static TfrmTavix* window = [] {
     TestApp();
     TfrmTavixOptions options;
-    // As the program beside the scripts and data the build placed.
-    options.programPath = VELMORA_BINARY_DIR "/shell/velmora";
+    // As the program in that folder.
+    options.programPath = (ProgramFolder() + QStringLiteral("/velmora")).toStdString();
     options.showError = [](const QString& text) { Seen().errors.push_back(text); };
     options.showMessage = [](const QString& text) { Seen().messages.push_back(text); };
     options.queryInput = [](const QString& title, const QString& prompt) {
