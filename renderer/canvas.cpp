@@ -41,6 +41,19 @@ void PaintWithBrush(TBitmap& bitmap, const TRect& rect, const TBrush& brush) {
   if (clip.IsEmpty()) return;
   const auto pixel = bitmap.NativePixel(ColorToRGB(brush.Color));
   const int bpp = bitmap.BytesPerPixel();
+  if (brush.Style == bsSolid) {
+    // One row of the colour, built once and copied into every row.
+    const size_t offset = static_cast<size_t>(clip.Left) * bpp;
+    const size_t bytes = static_cast<size_t>(clip.Right - clip.Left) * bpp;
+    if (bpp == 1) {
+      for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) std::memset(bitmap.ScanLine(y) + offset, pixel[0], bytes);
+      return;
+    }
+    std::uint8_t* first = bitmap.ScanLine(clip.Top) + offset;
+    for (size_t i = 0; i < bytes; i += static_cast<size_t>(bpp)) std::memcpy(first + i, pixel.data(), static_cast<size_t>(bpp));
+    for (std::int32_t y = clip.Top + 1; y < clip.Bottom; ++y) std::memcpy(bitmap.ScanLine(y) + offset, first, bytes);
+    return;
+  }
   for (std::int32_t y = clip.Top; y < clip.Bottom; ++y) {
     std::uint8_t* row = bitmap.ScanLine(y);
     for (std::int32_t x = clip.Left; x < clip.Right; ++x)

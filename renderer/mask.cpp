@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bitmap.h"
 #include "canvas.h"
 #include "font.h"
 #include "fx_font.h"
 #include "text.h"
+#include "text_p.h"
 
 namespace {
 
@@ -35,6 +41,9 @@ TLogFont ScaledLogFont(const TLogFont& lf, std::int32_t scale) {
   return scaled;
 }
 
+// Largest supersampled grey image a mask may use (1 GiB, as for a bitmap).
+constexpr std::int64_t kMaxGrayBytes = std::int64_t{1} << 30;
+
 // Escapement (tenths of a degree) in radians.
 inline double EscapementAngle(const TLogFont& lf) { return lf.Escapement * std::numbers::pi / 1800.0; }
 
@@ -46,9 +55,32 @@ void ReduceHigh(const std::uint8_t* gray, std::int32_t gs, std::int32_t width, s
     const std::uint8_t* g2 = g1 + gs;
     const std::uint8_t* g3 = g2 + gs;
     std::uint8_t* dst = BottomUpRow(mask, height, ms, y);
-    for (std::int32_t x = 0; x < width; ++x, g0 += 4, g1 += 4, g2 += 4, g3 += 4) {
-      const std::uint32_t sum = g0[0] + g0[1] + g0[2] + g0[3] + g1[0] + g1[1] + g1[2] + g1[3] + g2[0] + g2[1] + g2[2] +
-                                g2[3] + g3[0] + g3[1] + g3[2] + g3[3];
+    std::int32_t x = 0;
+#if defined(__SSE2__)
+    // Eight blocks at a time: 32 bytes of each of the four rows. Adjacent
+    // bytes are added in 16-bit lanes (at most 4 x 510), lane pairs in 32-bit
+    // ones (at most 4080), then shifted and packed back to bytes.
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF), ones = _mm_set1_epi16(1);
+    const auto pairSums = [&](std::ptrdiff_t offset) {
+      __m128i sum = _mm_setzero_si128();
+      for (const std::uint8_t* row : {g0, g1, g2, g3}) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset));
+        sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_and_si128(v, lowBytes), _mm_srli_epi16(v, 8)));
+      }
+      return _mm_srli_epi32(_mm_madd_epi16(sum, ones), 4);
+    };
+    for (; x + 8 <= width; x += 8) {
+      const __m128i blocks = _mm_packs_epi32(pairSums(4 * x), pairSums(4 * x + 16));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(blocks, blocks));
+    }
+#endif
+    for (; x < width; ++x) {
+      const std::uint8_t* b0 = g0 + 4 * x;
+      const std::uint8_t* b1 = g1 + 4 * x;
+      const std::uint8_t* b2 = g2 + 4 * x;
+      const std::uint8_t* b3 = g3 + 4 * x;
+      const std::uint32_t sum = b0[0] + b0[1] + b0[2] + b0[3] + b1[0] + b1[1] + b1[2] + b1[3] + b2[0] + b2[1] +
+                                b2[2] + b2[3] + b3[0] + b3[1] + b3[2] + b3[3];
       dst[x] = static_cast<std::uint8_t>(sum >> 4);
     }
   }
@@ -87,6 +119,43 @@ void ReduceNone(const std::uint8_t* gray, std::int32_t gs, std::int32_t width, s
                 std::int32_t ms) {
   for (std::int32_t y = 0; y < height; ++y)
     std::copy_n(gray + static_cast<std::ptrdiff_t>(y) * gs, width, BottomUpRow(mask, height, ms, y));
+}
+
+// The supersampled grey image of DrawMaskEx. One buffer per thread serves
+// every mask: it is kept between drawings, all zero, so that a drawing
+// neither allocates nor clears the whole image; only the rows the text
+// touched are cleared again, right after they are reduced. A buffer larger
+// than kKeptGrayBytes is given back after use, so an idle process holds at
+// most that much besides the masks' own coverage buffers.
+constexpr std::size_t kKeptGrayBytes = std::size_t{8} << 20;
+
+struct GrayScratch {
+  std::vector<std::uint8_t> bytes;
+  bool clean = true;  // every byte is 0
+
+  // At least size bytes, all 0.
+  std::uint8_t* Acquire(std::size_t size) {
+    if (!clean) {
+      std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+      clean = true;
+    }
+    if (bytes.size() < size) {
+      bytes = std::vector<std::uint8_t>();  // the old buffer goes before the new one comes
+      bytes.resize(size);
+    }
+    clean = false;  // until the caller has cleared what it drew
+    return bytes.data();
+  }
+  // The caller has set every byte it wrote back to 0.
+  void Release() {
+    clean = true;
+    if (bytes.size() > kKeptGrayBytes) bytes = std::vector<std::uint8_t>();
+  }
+};
+
+GrayScratch& Scratch() {
+  thread_local GrayScratch scratch;
+  return scratch;
 }
 
 }  // namespace
@@ -219,24 +288,19 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
     Data_.clear();
     return;
   }
-  CreateGrayBmp();
   Width_ = Extent.cx;
   Height_ = Extent.cy;
   const std::int64_t grayWidth = static_cast<std::int64_t>(Width_) * Scale_;
   const std::int64_t grayHeight = static_cast<std::int64_t>(Height_) * Scale_;
   if (grayWidth > std::numeric_limits<std::int32_t>::max() || grayHeight > std::numeric_limits<std::int32_t>::max())
     throw std::bad_alloc();
-  // The grey bitmap only ever grows.
-  if (GrayBmp_->Width() < grayWidth) GrayBmp_->SetWidth(static_cast<std::int32_t>(grayWidth));
-  if (GrayBmp_->Height() < grayHeight) GrayBmp_->SetHeight(static_cast<std::int32_t>(grayHeight));
+  const std::int32_t grayStride = AlignedBytesPerLine(static_cast<std::int32_t>(grayWidth));
+  if (static_cast<std::int64_t>(grayStride) * grayHeight > kMaxGrayBytes)
+    throw Exception("Out of memory: a mask of " + std::to_string(Width_) + " x " + std::to_string(Height_) +
+                    " pixels is too large");
 
   const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
   const double angle = EscapementAngle(lf);
-  TCanvas& gray = GrayBmp_->Canvas();
-  gray.Font.SetLogFont(lf);
-  gray.Font.SetColor(clWhite);
-  gray.FillRect(Rect(0, 0, GrayBmp_->Width(), GrayBmp_->Height()));
-
   std::int64_t x = static_cast<std::int64_t>(Origin.X) * Scale_;
   std::int64_t y = static_cast<std::int64_t>(Origin.Y) * Scale_;
   if (angle != 0) {
@@ -246,14 +310,37 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
     x += static_cast<std::int64_t>(rotated.X) * Scale_;
     y += static_cast<std::int64_t>(rotated.Y) * Scale_;
   }
-  gray.TextOut(Saturate32(x), Saturate32(y), Text);
 
-  GrayBytesPerLine_ = AlignedBytesPerLine(GrayBmp_->Width());
+  // The text in white on black at Scale times the size, exactly
+  // grayWidth x grayHeight pixels large (its placement is taken from the
+  // bottom edge, so the size must not vary).
+  GrayScratch& scratch = Scratch();
+  TGraySurface gray;
+  gray.Data = scratch.Acquire(static_cast<std::size_t>(grayStride) * static_cast<std::size_t>(grayHeight));
+  gray.Stride = grayStride;
+  gray.Width = grayWidth;
+  gray.Height = grayHeight;
+  TextOutGray(gray, Saturate32(x), Saturate32(y), lf, Text);
+
+  GrayBytesPerLine_ = grayStride;
   BytesPerLine_ = AlignedBytesPerLine(Width_);
   Data_.resize(static_cast<std::size_t>(BytesPerLine_) * static_cast<std::size_t>(Height_));
-  ReduceGray(Quality_, GrayBmp_->ScanLine(0), GrayBmp_->BytesPerLine(), Width_, Height_, Data_.data(),
-             BytesPerLine_);
-  FreeGrayBmp();
+
+  // Reduce each band of Scale grey rows into one mask row, then clear what
+  // the text wrote in it. A band without ink reduces to 0 in every quality.
+  for (std::int32_t row = 0; row < Height_; ++row) {
+    std::uint8_t* dst = BufferScanLine(row, Data_.data());
+    const std::int64_t top = static_cast<std::int64_t>(row) * Scale_, bottom = top + Scale_ - 1;
+    if (bottom < gray.FirstRow || top > gray.LastRow) {
+      std::memset(dst, 0, static_cast<std::size_t>(Width_));
+      continue;
+    }
+    std::uint8_t* band = gray.Data + top * grayStride;
+    ReduceGray(Quality_, band, grayStride, Width_, 1, dst, BytesPerLine_);
+    for (std::int64_t r = std::max(top, gray.FirstRow); r <= std::min(bottom, gray.LastRow); ++r)
+      std::memset(gray.Data + r * grayStride, 0, static_cast<std::size_t>(grayWidth));
+  }
+  scratch.Release();
 }
 
 void TFxMask::CreateGrayBmp() {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "text_p.h"
 
 namespace {
 
@@ -288,29 +290,47 @@ inline std::uint8_t MixCoverage(std::uint8_t v, std::uint8_t t, std::uint8_t c) 
   return static_cast<std::uint8_t>(v + (t - v) * c / 255);
 }
 
-// Where the spans of one tile go.
+// Where the spans of one tile go: a raw pixel surface, row 0 at the top.
 struct SpanTarget {
-  TBitmap* bitmap;
+  std::uint8_t* data;
+  std::int64_t stride, width, height;
   std::array<std::uint8_t, 4> color;  // the colour as target pixel bytes
   int bpp;
   std::int64_t tileX, tileY;          // tile origin in outline coordinates
+  std::int64_t* firstRow;             // rows written so far (may be null)
+  std::int64_t* lastRow;
 };
 
 // Spans arrive in outline coordinates (y up) relative to the tile; rows are
-// flipped into the bitmap's top-down order.
+// flipped into the surface's top-down order.
 void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
   auto& t = *static_cast<SpanTarget*>(user);
-  const std::int64_t row = t.bitmap->Height() - 1 - (y + t.tileY);
-  if (row < 0 || row >= t.bitmap->Height()) return;
-  std::uint8_t* line = t.bitmap->ScanLine(static_cast<std::int32_t>(row));
-  const std::int64_t width = t.bitmap->Width();
+  const std::int64_t row = t.height - 1 - (y + t.tileY);
+  if (row < 0 || row >= t.height) return;
+  if (t.firstRow) {
+    *t.firstRow = std::min(*t.firstRow, row);
+    *t.lastRow = std::max(*t.lastRow, row);
+  }
+  std::uint8_t* line = t.data + row * t.stride;
   for (int i = 0; i < count; ++i) {
     const std::int64_t x0 = std::max<std::int64_t>(spans[i].x + t.tileX, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(spans[i].x + t.tileX + spans[i].len, width);
+    const std::int64_t x1 = std::min<std::int64_t>(spans[i].x + t.tileX + spans[i].len, t.width);
+    if (x1 <= x0) continue;
     const std::uint8_t c = spans[i].coverage;
+    if (t.bpp == 1) {
+      // Full coverage sets the colour outright (v + (t - v) x 255 / 255 = t).
+      const std::uint8_t k = t.color[0];
+      std::uint8_t* p = line + x0;
+      if (c == 255) {
+        std::memset(p, k, static_cast<size_t>(x1 - x0));
+      } else {
+        for (std::int64_t n = x1 - x0; n > 0; --n, ++p) *p = MixCoverage(*p, k, c);
+      }
+      continue;
+    }
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* p = line + x * t.bpp;
-      for (int k = 0; k < std::min(t.bpp, 3); ++k) p[k] = MixCoverage(p[k], t.color[static_cast<size_t>(k)], c);
+      for (int k = 0; k < 3; ++k) p[k] = MixCoverage(p[k], t.color[static_cast<size_t>(k)], c);
     }
   }
 }
@@ -318,7 +338,7 @@ void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
 // Renders outline (already in outline coordinates of the whole bitmap,
 // y up from the bottom edge) anti-aliased onto the bitmap, clipped.
 void RenderOutline(FT_Outline* outline, SpanTarget target) {
-  const std::int64_t width = target.bitmap->Width(), height = target.bitmap->Height();
+  const std::int64_t width = target.width, height = target.height;
   FT_BBox box;
   FT_Outline_Get_CBox(outline, &box);
   const std::int64_t x0 = std::max<std::int64_t>(box.xMin >> 6, 0), x1 = std::min<std::int64_t>((box.xMax + 63) >> 6, width);
@@ -397,9 +417,10 @@ TSize TextExtentW(const TLogFont& lf, std::u16string_view text) {
   return TSize{static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX)), m.ascent + m.descent};
 }
 
-void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& lf, TColor color,
-              std::u16string_view text) {
-  if (text.empty() || target.Empty()) return;
+namespace {
+
+// Draws text onto the surface of span (its colour set, no tile yet); see TextOutW.
+void DrawText(const SpanTarget& span, std::int32_t x, std::int32_t y, const TLogFont& lf, std::u16string_view text) {
   Resolution& r = Resolve(lf);
   if (!r.primary) return;
   const Metrics m = MetricsOf(*r.primary, lf);
@@ -413,8 +434,7 @@ void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& l
   // Baseline origin in outline coordinates (y up from the bitmap's bottom edge):
   // the reference point moved down by the ascent, turned with the text.
   const double originX = x + m.ascent * sn;
-  const double originY = target.Height() - (y + m.ascent * cs);
-  const SpanTarget span{&target, target.NativePixel(ColorToRGB(color)), target.BytesPerPixel(), 0, 0};
+  const double originY = static_cast<double>(span.height) - (y + m.ascent * cs);
 
   for (const Placed& p : placed) {
     Face& face = *p.face;
@@ -447,6 +467,24 @@ void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& l
       RenderBar(static_cast<double>(length), top - thickness, top, rotation, ox, oy, span);
     }
   }
+}
+
+}  // namespace
+
+void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& lf, TColor color,
+              std::u16string_view text) {
+  if (text.empty() || target.Empty()) return;
+  const SpanTarget span{target.ScanLine(0), target.BytesPerLine(), target.Width(), target.Height(),
+                        target.NativePixel(ColorToRGB(color)), target.BytesPerPixel(), 0, 0, nullptr, nullptr};
+  DrawText(span, x, y, lf, text);
+}
+
+void TextOutGray(TGraySurface& surface, std::int32_t x, std::int32_t y, const TLogFont& lf,
+                 std::u16string_view text) {
+  if (text.empty() || surface.Width <= 0 || surface.Height <= 0) return;
+  const SpanTarget span{surface.Data, surface.Stride, surface.Width, surface.Height, {255, 0, 0, 0}, 1, 0, 0,
+                        &surface.FirstRow, &surface.LastRow};
+  DrawText(span, x, y, lf, text);
 }
 
 std::string ResolvedFontFile(const TLogFont& lf) {

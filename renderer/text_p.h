@@ -1,0 +1,25 @@
+#pragma once
+// Text output onto a bare 8-bit grey buffer, for the glyph mask's
+// supersampled rendering: no bitmap object, and the rows that received ink
+// are reported so that the caller can reduce and clear just those.
+
+#include <cstdint>
+#include <string_view>
+
+#include "font.h"
+
+// An 8-bit surface, row 0 at the top, Stride bytes per row.
+struct TGraySurface {
+  std::uint8_t* Data = nullptr;
+  std::int64_t Stride = 0;
+  std::int64_t Width = 0;
+  std::int64_t Height = 0;
+  // Rows written by TextOutGray so far; FirstRow > LastRow while none is.
+  std::int64_t FirstRow = INT64_MAX;
+  std::int64_t LastRow = -1;
+};
+
+// TextOutW in white onto an 8-bit grey-palette surface of the same size:
+// the pixels it produces are exactly those TextOutW gives on such a bitmap.
+void TextOutGray(TGraySurface& surface, std::int32_t x, std::int32_t y, const TLogFont& lf,
+                 std::u16string_view text);
