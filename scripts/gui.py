@@ -28,11 +28,12 @@ STYLES = [
 
 _state = {"style": 0, "default": None}
 
-# Temporary files the scripts made; the program deletes them at exit.
+# Temporary files the scripts made (crypto's GetTempFileName adds to this
+# list); the program deletes them at exit.
 try:
-    TempFiles
+    _TEMP_FILES
 except NameError:
-    TempFiles = []
+    _TEMP_FILES = []
 
 
 def _style_index(index):
@@ -74,7 +75,7 @@ def GetFontDesc(index):
 
 
 def GetTempFiles():
-    return list(TempFiles)
+    return list(_TEMP_FILES)
 
 
 # ---------------------------------------------------------------------------

@@ -230,6 +230,18 @@ TEST_F(ScriptWindowTest, ScriptResultsAreConverted) {
   EXPECT_EQ(ToString16(host->CallScript(ScriptFunction::GetFontDesc, {std::int64_t{0}})), u"Hei");
   EXPECT_EQ(ToInteger(host->CallScript(ScriptFunction::GetFontIndex)), 0);
   EXPECT_EQ(host->Evaluate("FontManager.GetCount()"), "4");
+  EXPECT_EQ(host->Evaluate("FontManager.GetPreviewFilname(0)"), "");
+}
+
+TEST_F(ScriptWindowTest, TemporaryFilesOfTheScriptsAreListedForDeletion) {
+  std::vector<std::string> files;
+  ScriptHost::ListToStrings(host->EvaluateObject("GetTempFiles()"), files);
+  const std::size_t before = files.size();
+  host->Execute("_TEMP_FILES.append('/tmp/velmora-test-listed.bmp')\n");
+  ScriptHost::ListToStrings(host->EvaluateObject("GetTempFiles()"), files);
+  ASSERT_EQ(files.size(), before + 1);
+  EXPECT_EQ(files.back(), "/tmp/velmora-test-listed.bmp");
+  host->Execute("_TEMP_FILES.pop()\n");
 }
 
 TEST_F(ScriptWindowTest, MissingFunctionGivesMinusOne) {
