@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 #include <vector>
 
+#include "bmp_io.h"
 #include "types.h"
 
 namespace fs = std::filesystem;
@@ -77,16 +79,18 @@ std::string LoadScriptFile(const fs::path& folder, const std::string& name, int 
   const fs::path co = folder / (name + ".co");
   std::error_code ec;
   if (fs::is_regular_file(py, ec)) {
-    bool written = false;
+    // "name.co" is refreshed from the source as a whole: the scrambled bytes
+    // go to a temporary file renamed over it, so a second program starting
+    // from the same folder never reads a half-written file.
+    std::string bytes = ReadAll(py);
+    for (char& c : bytes) c = static_cast<char>(static_cast<unsigned char>(c) + shift);
     try {
-      if (fs::copy_file(py, co, fs::copy_options::overwrite_existing, ec) && !ec) {
-        ScrambleFile(co, shift);
-        written = true;
-      }
+      WriteFileAtomic(co.string(), std::span<const std::uint8_t>(
+                                       reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     } catch (const EFileError&) {
+      // A read-only install cannot refresh "name.co": run the source itself.
+      return ReadAll(py);
     }
-    // A read-only install cannot refresh "name.co": run the source itself.
-    if (!written) return ReadAll(py);
   } else if (!fs::is_regular_file(co, ec)) {
     throw EFileError("Cannot find script \"" + name + "\" (looked for " + (folder / name).string() +
                      ".py and " + name + ".co)");
