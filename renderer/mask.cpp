@@ -216,9 +216,7 @@ void RotatedExtent(TSize Extent, double Angle, TSize& Bounding, TPoint& Origin) 
 
 TFxMask::TFxMask(TFxFont* OwnerFont) : OwnerFont_(OwnerFont) { SetQuality(aqNormal); }
 
-TFxMask::~TFxMask() {
-  if (GrayBmp_) FreeGrayBmp();
-}
+TFxMask::~TFxMask() = default;
 
 void TFxMask::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TFxMask*>(Source);
@@ -343,11 +341,3 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
   scratch.Release();
 }
 
-void TFxMask::CreateGrayBmp() {
-  if (GrayBmp_) return;
-  GrayBmp_ = std::make_unique<TBitmap>(pf8bit);
-  GrayBmp_->Canvas().Brush = TBrush{clBlack, bsSolid};
-  GrayBmp_->SetPalette(GrayPalette());
-}
-
-void TFxMask::FreeGrayBmp() { GrayBmp_.reset(); }

@@ -121,9 +121,6 @@ class TFxMask : public TPersistent {
   void VertMirror();
 
  private:
-  void CreateGrayBmp();
-  void FreeGrayBmp();
-
   TFxQuality Quality_ = aqNormal;
   std::vector<std::uint8_t> Data_;
   std::int32_t Height_ = 0;
@@ -132,5 +129,4 @@ class TFxMask : public TPersistent {
   std::int32_t BytesPerLine_ = 0;
   std::int32_t Scale_ = 3;
   TFxFont* OwnerFont_;
-  std::unique_ptr<TBitmap> GrayBmp_;
 };
