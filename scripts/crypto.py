@@ -362,6 +362,9 @@ def AdvanceTranslate(word):
             return ""
         key = " ".join(tokens(word.replace("'", "")))
         extra = _PHRASES.get(key, "")
+        # Without the dictionary nothing is found, set phrases included.
+        if extra and _db() is None:
+            return ""
         if extra:
             first = GetWords(word)
             if first and first[0] == extra:
@@ -1103,24 +1106,42 @@ def LoadSymFile(path):
         picture = ""
         state["TexturePicture"] = ""
     form = _main_form()
-    before = collect_symbol_state(form)
+    label = form.FxLabel1
+    # The label renders once for the whole file (its Updating state holds
+    # back render requests until it is switched off again).
+    batch = _optional_attr(label, "Updating", True) is False
+    if batch:
+        label.Updating = True
     try:
-        apply_symbol_state(form, state)
-    except Exception:
+        before = collect_symbol_state(form)
         try:
-            apply_symbol_state(form, validate_symbol_state(before))
+            apply_symbol_state(form, state)
         except Exception:
-            pass
-        raise
-    preview = _optional_attr(form, "imTexturePreview")
-    if preview is not None and _optional_attr(preview, "fileName") is not None:
-        preview.fileName = picture
-    set_index = _script_function("SetFontIndex")
-    if set_index is not None:
-        set_index(state["Style"])
-    refresh = _script_function("RefreshControl")
-    if refresh is not None:
-        refresh()
+            try:
+                apply_symbol_state(form, validate_symbol_state(before))
+            except Exception:
+                pass
+            raise
+        preview = _optional_attr(form, "imTexturePreview")
+        if preview is not None and _optional_attr(preview, "fileName") is not None:
+            preview.fileName = picture
+            if preview.fileName != picture:
+                # Not a picture the program can read: the symbol loads without it.
+                _LOAD_WARNINGS.append("The texture picture \"%s\" of \"%s\" could not be read (%s); the "
+                                      "symbol is loaded without it." % (picture, path, preview.loadError))
+                preview.fileName = ""
+        texture = _script_function("UpdateTexturePicture")
+        if texture is not None:
+            texture()
+        set_index = _script_function("SetFontIndex")
+        if set_index is not None:
+            set_index(state["Style"])
+        refresh = _script_function("RefreshControl")
+        if refresh is not None:
+            refresh()
+    finally:
+        if batch:
+            label.Updating = False
     for message in _LOAD_WARNINGS:
         sys.stderr.write(message + "\n")
     return True

@@ -13,18 +13,42 @@ shadow blur goes up to 255, the panel's and the label's to 100: both show
 the same number, and a tool bar value above 100 is taken as 100.
 """
 
+import os
+import sys
+
 import spam
 
 # ---------------------------------------------------------------------------
-# Styles: a font and a caption each.  The index is the same number in the
-# host's style gallery and style list.
+# Styles: a font face and a caption each, from the free CJK fonts of the
+# distribution.  The index is the same number in the host's style gallery
+# and style list.  Caption: the style's name, what it looks like and what
+# it is good for.
 
 STYLES = [
-    ("Noto Sans CJK SC", u"Hei"),
-    ("Noto Serif CJK SC", u"Song"),
-    ("AR PL UKai CN", u"Kai"),
-    ("AR PL UMing CN", u"Ming"),
+    ("Noto Sans CJK SC",
+     u"Hei \u2013 even, clean sans-serif strokes; good for signs, labels and teaching"),
+    ("Noto Serif CJK SC",
+     u"Song \u2013 printed serif with thin horizontals; good for posters and prints"),
+    ("AR PL UKai CN",
+     u"Kai \u2013 brush-written regular script; good for cards"),
+    ("LXGW WenKai",
+     u"Kai (modern) \u2013 light handwritten regular script; good for cards and notes"),
+    ("AR PL UMing CN",
+     u"Ming \u2013 classic book type with fine serifs; good for formal prints"),
+    ("WenQuanYi Zen Hei",
+     u"Zen Hei \u2013 heavy rounded sans-serif; good for bold prints and stencils"),
+    ("WenQuanYi Micro Hei",
+     u"Micro Hei \u2013 compact screen sans-serif; good for small sizes"),
+    ("TW-Kai",
+     u"Kai (traditional) \u2013 Taiwan standard regular script; good for teaching traditional characters"),
+    ("cwTeXKai",
+     u"Kai (traditional only) \u2013 elegant brush script; good for traditional-character cards and tattoos"),
+    ("Smiley Sans",
+     u"Display \u2013 slanted modern headline type (simplified only); good for posters and logos"),
 ]
+
+# The symbol a preview shows when the label has none.
+PREVIEW_TEXT = u"\u56fd"
 
 _state = {"style": 0, "default": None}
 
@@ -44,19 +68,56 @@ def _style_index(index):
     return index if 0 <= index < len(STYLES) else 0
 
 
+def _host_function(name):
+    """A function of the host module, or None (not running in the program)."""
+    return getattr(spam, name, None)
+
+
 class _FontManager(object):
-    """The styles' fonts and preview pictures."""
+    """The styles' fonts and their preview pictures.
+
+    A preview is rendered by the program (spam.RenderPreview) into a
+    temporary BMP file the first time the gallery asks for it; the program
+    deletes the file at exit.  Each style remembers which characters of its
+    preview its own font has ("" when the font is missing)."""
+
+    def __init__(self):
+        self._previews = {}
+        self._covered = {}
 
     def GetCount(self):
         return len(STYLES)
 
+    def _preview_text(self):
+        try:
+            text = spam.MainForm.FxLabel1.Caption
+        except Exception:
+            text = u""
+        return text or PREVIEW_TEXT
+
     def GetPreviewFilname(self, index):
-        # No preview pictures yet: the gallery shows the captions.
-        return ""
+        index = int(index)
+        if not 0 <= index < len(STYLES):
+            return ""
+        path = self._previews.get(index)
+        if path and os.path.isfile(path):
+            return path
+        render = _host_function("RenderPreview")
+        if render is None:
+            return ""
+        path = GetTempFileName(".bmp")
+        self._covered[index] = render(self._preview_text(), STYLES[index][0], path)
+        self._previews[index] = path
+        return path
+
+    def Covered(self, index):
+        """Characters of the preview text the style's font has, or None when
+        its preview was not rendered."""
+        return self._covered.get(index)
 
     def _UninstallFonts(self):
-        # The styles use installed fonts; nothing was added.
-        pass
+        # The styles use the system's fonts; the scripts added none.
+        self._previews.clear()
 
 
 FontManager = _FontManager()
@@ -66,12 +127,31 @@ def GetFontIndex():
     return _state["style"]
 
 
+def SetFontIndex(index):
+    """The current style (a symbol file's style); an unknown index keeps it."""
+    try:
+        index = int(index)
+    except (TypeError, ValueError):
+        return
+    if 0 <= index < len(STYLES):
+        _state["style"] = index
+
+
 def GetFontName(index):
-    return STYLES[_style_index(index)][0]
+    # The host asks for the font of the style it applies: that style is the
+    # current one from now on (a symbol file saves it).
+    index = _style_index(index)
+    _state["style"] = index
+    return STYLES[index][0]
 
 
 def GetFontDesc(index):
-    return STYLES[_style_index(index)][1]
+    index = _style_index(index)
+    face, desc = STYLES[index]
+    installed = _host_function("FontInstalled")
+    if installed is not None and not installed(face):
+        return desc + u" (font %s not installed)" % face
+    return desc
 
 
 def GetTempFiles():
@@ -137,70 +217,136 @@ def _choose(choices, value):
             return
 
 
+class _Holding(object):
+    """Holds a Boolean property of a control True for a block and puts it back
+    however the block ends; a property that is True already is left alone.
+
+    On the label, ``Updating`` makes it ignore render requests; switching it
+    off renders once if anything changed.  On the window, ``Updating`` keeps
+    the controls a script sets from starting update cycles."""
+
+    def __init__(self, obj, name="Updating"):
+        self._obj, self._name, self._was = obj, name, True
+
+    def __enter__(self):
+        try:
+            self._was = bool(getattr(self._obj, self._name))
+        except Exception:       # a host without the property: nothing to hold
+            self._was = True
+        if not self._was:
+            setattr(self._obj, self._name, True)
+        return self._obj
+
+    def __exit__(self, *exc):
+        if not self._was:
+            setattr(self._obj, self._name, False)
+        return False
+
+
+def _label_batch():
+    """The label renders once for all the values set in the block."""
+    return _Holding(_control("FxLabel1"))
+
+
+def _window_updating():
+    """Controls set in the block start no update cycle."""
+    return _Holding(_form())
+
+
+def _texture_file():
+    try:
+        return _control("imTexturePreview").fileName or ""
+    except Exception:
+        return ""
+
+
+def UpdateTexturePicture():
+    """The picture of the texture box onto the label's texture, when it is
+    another file than the one the label has (spam.LoadTexture raises for an
+    unreadable file and the label keeps its picture)."""
+    path = _texture_file()
+    if path == _state.get("texture", ""):
+        return
+    load = _host_function("LoadTexture")
+    if load is None:
+        return
+    load(path)
+    _state["texture"] = path
+
+
 def UpdateControl():
-    """The settings panel onto the label."""
-    label = _control("FxLabel1")
-    font = label.Font
-    _set(font, "Height", -_control("seFontSize").value)
-    _set(font, "Color", _control("spForeground").color)
-    effect = label.Effect
-    _set(effect, "BackColor", _control("spBackground").color)
-    _set(effect, "Quality", _chosen(QUALITIES))
-    fx = effect.FontEffect
+    """The settings panel onto the label.  Only values that differ are set,
+    and all of them inside one batch: one change of the panel renders the
+    label once, an unchanged panel not at all."""
+    with _label_batch() as label:
+        font = label.Font
+        _set(font, "Height", -_control("seFontSize").value)
+        _set(font, "Color", _control("spForeground").color)
+        effect = label.Effect
+        _set(effect, "BackColor", _control("spBackground").color)
+        _set(effect, "Quality", _chosen(QUALITIES))
+        fx = effect.FontEffect
 
-    shadow = fx.Shadow
-    _set(shadow, "Enabled", _control("cbShadow").checked)
-    _set(shadow, "Color", _control("spShadow").color)
-    for spin, name in _SHADOW_VALUES:
-        _set(shadow, name, _control(spin).value)
+        shadow = fx.Shadow
+        _set(shadow, "Enabled", _control("cbShadow").checked)
+        _set(shadow, "Color", _control("spShadow").color)
+        for spin, name in _SHADOW_VALUES:
+            _set(shadow, name, _control(spin).value)
 
-    gradual = fx.Gradual
-    _set(gradual, "Enabled", _control("cbGradual").checked)
-    _set(gradual, "StartColor", _control("spStartColor").color)
-    _set(gradual, "EndColor", _control("spEndColor").color)
-    _set(gradual, "Style", _chosen(GRADUAL_STYLES))
+        gradual = fx.Gradual
+        _set(gradual, "Enabled", _control("cbGradual").checked)
+        _set(gradual, "StartColor", _control("spStartColor").color)
+        _set(gradual, "EndColor", _control("spEndColor").color)
+        _set(gradual, "Style", _chosen(GRADUAL_STYLES))
 
-    texture = fx.Texture
-    _set(texture, "Enabled", _control("cbTexture").checked)
-    _set(texture, "Mode", _chosen(TEXTURE_MODES))
+        texture = fx.Texture
+        _set(texture, "Enabled", _control("cbTexture").checked)
+        _set(texture, "Mode", _chosen(TEXTURE_MODES))
+        UpdateTexturePicture()
 
-    for spin, name in _OTHER_VALUES:
-        _set(fx, name, _control(spin).value)
-    for check, name in _OTHER_SWITCHES:
-        _set(fx, name, _control(check).checked)
+        for spin, name in _OTHER_VALUES:
+            _set(fx, name, _control(spin).value)
+        for check, name in _OTHER_SWITCHES:
+            _set(fx, name, _control(check).checked)
 
 
 def RefreshControl():
-    """The label's settings into the settings panel."""
-    label = _control("FxLabel1")
-    font = label.Font
-    _set(_control("seFontSize"), "value", abs(font.Height))
-    _set(_control("spForeground"), "color", _rgb(font.Color))
-    effect = label.Effect
-    _set(_control("spBackground"), "color", _rgb(effect.BackColor))
-    _choose(QUALITIES, effect.Quality)
-    fx = effect.FontEffect
+    """The label's settings into the settings panel.  The controls set here
+    start no update cycle (the window's Updating is held), also when a
+    script calls this on its own."""
+    with _window_updating():
+        label = _control("FxLabel1")
+        font = label.Font
+        size = _control("seFontSize")
+        _set(size, "value", max(size.minimum, min(size.maximum, abs(font.Height))))
+        _set(_control("spForeground"), "color", _rgb(font.Color))
+        effect = label.Effect
+        _set(_control("spBackground"), "color", _rgb(effect.BackColor))
+        _choose(QUALITIES, effect.Quality)
+        fx = effect.FontEffect
 
-    shadow = fx.Shadow
-    _set(_control("cbShadow"), "checked", shadow.Enabled)
-    _set(_control("spShadow"), "color", _rgb(shadow.Color))
-    for spin, name in _SHADOW_VALUES:
-        _set(_control(spin), "value", getattr(shadow, name))
+        shadow = fx.Shadow
+        _set(_control("cbShadow"), "checked", shadow.Enabled)
+        _set(_control("spShadow"), "color", _rgb(shadow.Color))
+        for spin, name in _SHADOW_VALUES:
+            target = _control(spin)
+            _set(target, "value", max(target.minimum, min(target.maximum, getattr(shadow, name))))
 
-    gradual = fx.Gradual
-    _set(_control("cbGradual"), "checked", gradual.Enabled)
-    _set(_control("spStartColor"), "color", _rgb(gradual.StartColor))
-    _set(_control("spEndColor"), "color", _rgb(gradual.EndColor))
-    _choose(GRADUAL_STYLES, gradual.Style)
+        gradual = fx.Gradual
+        _set(_control("cbGradual"), "checked", gradual.Enabled)
+        _set(_control("spStartColor"), "color", _rgb(gradual.StartColor))
+        _set(_control("spEndColor"), "color", _rgb(gradual.EndColor))
+        _choose(GRADUAL_STYLES, gradual.Style)
 
-    texture = fx.Texture
-    _set(_control("cbTexture"), "checked", texture.Enabled)
-    _choose(TEXTURE_MODES, texture.Mode)
+        texture = fx.Texture
+        _set(_control("cbTexture"), "checked", texture.Enabled)
+        _choose(TEXTURE_MODES, texture.Mode)
 
-    for spin, name in _OTHER_VALUES:
-        _set(_control(spin), "value", getattr(fx, name))
-    for check, name in _OTHER_SWITCHES:
-        _set(_control(check), "checked", getattr(fx, name))
+        for spin, name in _OTHER_VALUES:
+            target = _control(spin)
+            _set(target, "value", max(target.minimum, min(target.maximum, getattr(fx, name))))
+        for check, name in _OTHER_SWITCHES:
+            _set(_control(check), "checked", getattr(fx, name))
 
 
 # Tool bar item, panel control, property: the pairs that show one value.
@@ -226,19 +372,35 @@ _BAR_PAIRS = [
 
 
 def SyncSettingsPanelToToolBar():
-    for bar, panel, prop in _BAR_PAIRS:
-        _set(_control(bar), prop, getattr(_control(panel), prop))
+    """The panel's values onto the tool bar.  The tool bar items set here
+    start nothing: copying them back half-done would undo the panel."""
+    with _window_updating():
+        for bar, panel, prop in _BAR_PAIRS:
+            _set(_control(bar), prop, getattr(_control(panel), prop))
 
 
 def SyncToolBarToSettingsPanel():
+    """The tool bar's values onto the panel, whose notification takes them
+    to the label.  The shadow blur: the tool bar's item goes to 255, the
+    panel and the label to 100; a larger number is taken as 100 (and the
+    tool bar then shows 100).  When several values differ, all but the last
+    are set quietly and the last one's notification runs one update cycle
+    for all of them."""
+    changes = []
     for bar, panel, prop in _BAR_PAIRS:
         target = _control(panel)
         value = getattr(_control(bar), prop)
         if prop == "value":
-            # A value beyond the panel's range (the tool bar's blur goes to
-            # 255) is taken as the nearest one the panel has.
             value = max(target.minimum, min(target.maximum, value))
-        _set(target, prop, value)
+        if getattr(target, prop) != value:
+            changes.append((target, prop, value))
+    if not changes:
+        return
+    with _window_updating():
+        for target, prop, value in changes[:-1]:
+            setattr(target, prop, value)
+    target, prop, value = changes[-1]
+    setattr(target, prop, value)
 
 
 # ---------------------------------------------------------------------------
@@ -262,15 +424,27 @@ def _object_at(path):
 
 
 def SaveCurrentEffectAsDefaultEffect():
+    """Remembers the label's effect (not its text, font face or texture
+    picture) as the one New restores."""
     _state["default"] = [(path, name, getattr(_object_at(path), name)) for path, name in _EFFECT_PATHS]
 
 
 def ApplyDefaultEffect():
+    """Puts the remembered effect back on the label, rendering once, without
+    a texture picture, and shows it in the panel."""
     saved = _state["default"]
     if not saved:
         return
-    for path, name, value in saved:
-        _set(_object_at(path), name, value)
+    with _label_batch():
+        for path, name, value in saved:
+            _set(_object_at(path), name, value)
+        try:
+            box = _control("imTexturePreview")
+        except Exception:
+            box = None
+        if box is not None and box.fileName:
+            box.fileName = ""
+        UpdateTexturePicture()
     RefreshControl()
 
 
@@ -278,11 +452,17 @@ def ApplyDefaultEffect():
 # Start and end
 
 def GuiInit():
-    """Sets up the controls and fills the symbol tree."""
+    """Sets up the controls and fills the symbol tree from the dictionary
+    (themes, then level 1 by radical, then levels 2 and 3).  Without a
+    usable dictionary the tree stays empty and the reason is printed."""
     _state["style"] = 0
-    FillSymbolTree(spam.AddNode, spam.AddSubNode, spam.NodeMoveUp)
+    count = FillSymbolTree(spam.AddNode, spam.AddSubNode, spam.NodeMoveUp)
+    if not count:
+        sys.stderr.write("gui: the symbol library is empty (no usable dictionary)\n")
 
 
 def GuiFini():
     """The window's controls are gone; nothing may touch them."""
     _state["default"] = None
+    FontManager._previews.clear()
+    FontManager._covered.clear()

@@ -34,8 +34,39 @@ TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent), host_(*this) 
   setObjectName(QStringLiteral("FxLabel1"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   label_ = std::make_unique<TFxLabel>(&host_);
+  // Every effect change climbs to the effect's handler and every font
+  // change to the font's: note them while updating. (The colour and the
+  // caption are compared when updating ends.)
+  TFxFontEffect* effect = label_->Effect();
+  effect->OnChanged = [this, forward = std::move(effect->OnChanged)](TNotifyClass* sender) {
+    if (updating_) changed_while_updating_ = true;
+    if (forward) forward(sender);
+  };
+  TFont& font = label_->Font();
+  font.OnChange = [this, forward = std::move(font.OnChange)] {
+    if (updating_) changed_while_updating_ = true;
+    if (forward) forward();
+  };
   host_.SizeChanged(label_->Width(), label_->Height());
   ApplyMainLabelSettings(*label_);
+}
+
+void TFxLabelWidget::SetUpdating(bool on) {
+  if (on == updating_) return;
+  updating_ = on;
+  if (on) {
+    changed_while_updating_ = false;
+    caption_before_update_ = label_->Caption();
+    color_before_update_ = label_->Color();
+    label_->IncludeState(csUpdating);
+    return;
+  }
+  label_->ExcludeState(csUpdating);
+  const bool changed = changed_while_updating_ || caption_before_update_ != label_->Caption() ||
+                       color_before_update_ != label_->Color();
+  changed_while_updating_ = false;
+  caption_before_update_.clear();
+  if (changed) label_->ControlChanged();
 }
 
 TFxLabelWidget::~TFxLabelWidget() = default;

@@ -13,6 +13,10 @@
 
 class TFxLabelWidget : public QWidget {
   Q_OBJECT
+  // While true the label ignores render requests (component state
+  // csUpdating), so that a script can set several values at once; switching
+  // it off renders once if anything changed meanwhile.
+  Q_PROPERTY(bool Updating READ Updating WRITE SetUpdating)
 
  public:
   // Made with the main window label's stored settings (caption "国",
@@ -27,6 +31,9 @@ class TFxLabelWidget : public QWidget {
   void SetCaption(const std::u16string& caption);
   const std::string& FontName() const { return label_->Font().Name(); }
   void SetFontName(const std::string& name);
+
+  bool Updating() const { return updating_; }
+  void SetUpdating(bool on);
 
   // The picture as shown: the label's picture (opaque), or the label painted
   // over the scroll box's white (transparent).
@@ -59,6 +66,12 @@ class TFxLabelWidget : public QWidget {
 
   Host host_;
   std::unique_ptr<TFxLabel> label_;
+  // Updating: the caption at its start, and whether a render request was
+  // held back since.
+  bool updating_ = false;
+  bool changed_while_updating_ = false;
+  std::u16string caption_before_update_;
+  TColor color_before_update_ = 0;
   // Set while the widget follows a size the label chose, so that Qt's
   // resize notification does not hand the same size back to the label.
   bool following_label_ = false;

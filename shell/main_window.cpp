@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "bar_spin_edit.h"
 #include "bridge.h"
 #include "color_button.h"
 #include "console.h"
@@ -50,9 +51,12 @@
 #include "fx_label_widget.h"
 #include "help.h"
 #include "label_layout.h"
+#include "picture_box.h"
 #include "skin.h"
 #include "splash.h"
+#include "style_combo.h"
 #include "symbol_tree.h"
+#include "thumbnail_view.h"
 
 namespace py = pybind11;
 
@@ -152,6 +156,9 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
   CreateInfoContainer();
   CreateStatusBar();
   CreateComponents();
+  ConnectLibraryPanels();
+  WireSettingsCycle();
+  CreateDocumentCommands();
 
   resize(791, 590);
   if (const QScreen* screen = this->screen()) {
@@ -255,7 +262,11 @@ void TfrmTavix::CreateActions() {
 
 QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum,
                                     int maximum, int max_chars, bool caption_shown, int width) {
-  auto* spin = MakeSpin(bar, name, minimum, maximum, minimum > 0 ? minimum : std::min(0, maximum), max_chars);
+  // A tool bar number may be typed beyond its range; the window limits it.
+  auto* spin = Named(new TBarSpinEdit(bar), name);
+  spin->setRange(minimum, maximum);
+  spin->setValue(minimum > 0 ? minimum : std::min(0, maximum));
+  LimitTyping(spin, max_chars);
   spin->setToolTip(caption);
   if (width > 0) spin->setFixedWidth(width);
   if (caption_shown) {
@@ -287,9 +298,8 @@ void TfrmTavix::CreateToolBars() {
   auto* style_caption = MakeLabel(other_bar_, "dxbStyleCaption", tr("Style") + QLatin1Char(' '));
   style_caption->setToolTip(tr("Style"));
   other_bar_->addWidget(style_caption);
-  auto* style_combo = Named(new QComboBox(other_bar_), "dxbStyle");
-  style_combo->setEditable(false);
-  style_combo->setFixedWidth(100);
+  auto* style_combo = Named(new TStyleCombo(other_bar_), "dxbStyle");
+  style_combo_ = style_combo;
   style_combo->setToolTip(tr("Style"));
   style_caption->setBuddy(style_combo);
   other_bar_->addWidget(style_combo);
@@ -526,11 +536,8 @@ void TfrmTavix::CreateSettingsPanel() {
     auto* tab = Named(new QWidget, "tsSytles");
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto* previews = Named(new QListWidget(tab), "ievPreviewBox");
-    previews->setViewMode(QListView::ListMode);
-    previews->setIconSize(QSize(162, 159));
-    previews->setSpacing(1);
-    layout->addWidget(previews);
+    gallery_ = Named(new TThumbnailView(tab), "ievPreviewBox");
+    layout->addWidget(gallery_);
     pages->addTab(tab, tr("&Styles"));
   }
   // Shadow
@@ -558,10 +565,8 @@ void TfrmTavix::CreateSettingsPanel() {
     modes->addWidget(Named(new QRadioButton(tr("Center"), group), "rbCenter"), 1, 0);
     modes->addWidget(Named(new QRadioButton(tr("Normal"), group), "rbNormal"), 1, 1);
     layout->addLayout(modes);
-    auto* preview = Named(new QLabel(group), "imTexturePreview");
+    auto* preview = Named(new TPictureBox(group), "imTexturePreview");
     preview->setFixedSize(169, 161);
-    preview->setScaledContents(true);
-    preview->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(preview, 0, Qt::AlignHCenter);
     layout->addWidget(Named(new QPushButton(tr("Select &Picture"), group), "btnOpenPic"));
     layout->addWidget(Named(new QPushButton(tr("&Clear Picture"), group), "btnClearPic"));
@@ -670,7 +675,7 @@ void TfrmTavix::CreateStatusBar() {
 
 void TfrmTavix::CreateComponents() {
   for (const char* name : {"ColorDialog", "TntOpenPictureDialog1", "dlgOpen1", "dlgSave1", "dlgSavePicture",
-                           "frxReport1", "ImageList1", "Images", "JvApplicationHotKey1"}) {
+                           "frxReport1", "ImageList1", "Images"}) {
     Named(new QObject(this), name);
   }
   tmrClearMem_ = Named(new QTimer(this), "tmrClearMem");
@@ -745,10 +750,12 @@ void TfrmTavix::PyAfterInit() {
   for (auto& argument : node_arguments_) argument.clear();
   // A new tree starts with no insertion points.
   tree_model_ = new TSymbolTreeModel(this);
-  if (auto* tree = findChild<QTreeView*>(QStringLiteral("vtrDictTree"))) ConfigureDictTree(tree, tree_model_, nullptr);
+  ConfigureLibraryTree();
 
   LoadScripts();
   AddScriptTreeFunctions();
+  AddTextureFunction();
+  AddScriptStyleFunctions();
   host_->ResolveScriptFunctions();
   Updating = false;
   {
@@ -852,24 +859,6 @@ void TfrmTavix::Edit1KeyDown(int key) {
   }
 }
 
-void TfrmTavix::SelectStyleThumbnail(long long index) {
-  auto* previews = findChild<QListWidget*>(QStringLiteral("ievPreviewBox"));
-  if (!previews || index < 0 || index >= previews->count()) return;
-  previews->setCurrentRow(static_cast<int>(index));
-}
-
-void TfrmTavix::RefreshControls() {
-  if (!Scripts() || Updating) return;
-  {
-    TUpdatingScope updating(Updating, true);
-    host_->CallScript(ScriptFunction::RefreshControl);
-    SelectStyleThumbnail(ToInteger(host_->CallScript(ScriptFunction::GetFontIndex)));
-  }
-  // The tool bar follows the panel (what the update cycles after a refresh
-  // do; until they are wired, the copy itself).
-  host_->CallScript(ScriptFunction::SyncSettingsPanelToToolBar);
-}
-
 void TfrmTavix::StopScriptHost() {
   console_.reset();
   if (host_) {
@@ -931,14 +920,6 @@ void TfrmTavix::FormDestroy() {
   // Files only (a directory is never removed); failures stay silent.
   for (const std::string& path : temp_files_) QFile::remove(QString::fromStdString(path));
   temp_files_.clear();
-}
-
-void TfrmTavix::LoadStyleGallery() {
-  // The thumbnails of the styles (from the scripts' font manager).
-}
-
-void TfrmTavix::FillStyleCombo() {
-  // The tool bar's style list (the same styles as the gallery).
 }
 
 void TfrmTavix::resizeEvent(QResizeEvent* event) {
@@ -1018,13 +999,6 @@ void TfrmTavix::BringToFront() {
 }
 
 // ---------------------------------------------------------- handlers
-
-void TfrmTavix::dxBarNewClick() {}
-void TfrmTavix::dxBarOpenSymFileClick() {}
-void TfrmTavix::dxBarSaveSymFileClick() {}
-void TfrmTavix::dxBarSaveToBmpClick() {}
-void TfrmTavix::dxBarPrintClick() {}
-void TfrmTavix::CopyToClipboard() {}
 
 void TfrmTavix::TogglePanel(QDockWidget* panel, QAction* button) {
   panel->setVisible(panel->isHidden());

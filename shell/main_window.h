@@ -14,6 +14,8 @@
 #include <vector>
 
 class QAction;
+class QImage;
+class QKeyEvent;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -23,6 +25,9 @@ class QTimer;
 class QToolBar;
 class QWidget;
 class TSymbolTreeModel;
+class TStyleCombo;
+class TThumbnailView;
+struct SymbolNode;
 class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
@@ -43,11 +48,27 @@ struct TfrmTavixOptions {
   std::function<void(const QString& text)> showMessage;
   // A line for the interpreter's stdin; nothing when cancelled.
   std::function<std::optional<QString>(const QString& title, const QString& prompt)> queryInput;
+  // Settings cycle and document commands: the file dialogs (the chosen
+  // path, nothing when cancelled), the colour dialog (0x00BBGGRR) and the
+  // modal print preview (its result).
+  std::function<std::optional<QString>(const struct TFileDialogRequest& request)> chooseFile;
+  std::function<std::optional<int>(int color)> chooseColor;
+  std::function<int(QWidget* parent, const QImage& picture)> printPreview;
+};
+
+// What a file dialog of the window is asked for.
+struct TFileDialogRequest {
+  QString name;           // "dlgOpen1", "dlgSave1", "dlgSavePicture", "TntOpenPictureDialog1"
+  bool save = false;      // a save dialog (else an open dialog)
+  QString filter;         // e.g. "Symbol Files (*.sym)"
+  QString defaultSuffix;  // without the dot; empty for none
 };
 
 // Hidden like the script host it holds (the program links it statically).
 class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   Q_OBJECT
+  // The settings cycle's re-entrancy guard, also for the scripts.
+  Q_PROPERTY(bool Updating MEMBER Updating)
 
  public:
   explicit TfrmTavix(QWidget* parent = nullptr, TfrmTavixOptions options = {});
@@ -92,6 +113,39 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   bool Updating = false;
   // The caption the symbol file commands work with.
   std::string CaptionText;
+
+  // ---- Settings cycle and document commands --------------------------------
+  // The notification of every settings control: an update cycle unless one
+  // is running.
+  void OnUpdateControlExecute(QObject* sender = nullptr);
+  void UpdateFromControls();
+  void cbShadowClick(QObject* sender);
+  void spShadowMouseDown(QObject* sender, Qt::MouseButton button);
+  void btnOpenPicClick();
+  void btnClearPicClick();
+  void OnToolbarSettingsChanged(QObject* sender);
+  void EnableShadowBarItems(bool value);
+  void dxBarSaveToPngClick(bool transparent);
+  // Copy on the release of exactly Ctrl+C.
+  void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  void WireSettingsCycle();
+  void CreateDocumentCommands();
+  void AddTextureFunction();
+  std::optional<QString> ChooseFile(const TFileDialogRequest& request);
+  // True when the focused widget is a text field with selected text, which
+  // then copies its text itself.
+  bool TextFieldCopies() const;
+  QAction* dxBarSaveToPng_ = nullptr;
+  QAction* dxBarSaveToPngTransparent_ = nullptr;
+  class QShortcut* JvApplicationHotKey1_ = nullptr;
+  // The picture was copied by the shortcut on this press of Ctrl+C.
+  bool copied_on_press_ = false;
+
+ public:
+  // ---- end of settings cycle and document commands -------------------------
 
  public slots:
   // File and clipboard commands (filled in by the document commands).
@@ -150,10 +204,6 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void FormResize();
   void FormDestroy();
 
-  // The style gallery and the tool bar's style list.
-  void LoadStyleGallery();
-  void FillStyleCombo();
-
   void TogglePanel(QDockWidget* panel, QAction* button);
   void KeepToggleInStep(QDockWidget* panel, QAction* button);
 
@@ -210,4 +260,40 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   // InsertionParent) and the four strings of the current tree call.
   TSymbolTreeModel* tree_model_ = nullptr;
   std::array<std::u16string, 4> node_arguments_;
+
+  // Symbol library, translation and styles.
+ public:
+  // The translation panel: looks edWord's text up through the scripts.
+  void TranslateWord();
+  // Enter runs TranslateWord; other keys do nothing here.
+  void edWordKeyDown(int key);
+  void SpeedButton1Click();
+  // The selected entry becomes the symbol; lvInfo is emptied.
+  void lbWordInfosClick();
+  // A node of vtrDictTree became the focused one.
+  void vtrDictTreeFocusChanged(const SymbolNode& record);
+  // The tool bar's style list changed its index (start-up or the user).
+  void dxbStyleChange();
+  // The user picked a thumbnail of the style gallery.
+  void ievPreviewBoxImageSelect(int index);
+  TThumbnailView* StyleGallery() const { return gallery_; }
+  TStyleCombo* StyleCombo() const { return style_combo_; }
+
+ private:
+  // vtrDictTree over the model, with its icons and focus handler.
+  void ConfigureLibraryTree();
+  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list).
+  void ConnectLibraryPanels();
+  // spam.RenderPreview, spam.FontHasCharacters, spam.FontInstalled.
+  void AddScriptStyleFunctions();
+  // The style part of an update: thumbnail 0 when none is selected, its
+  // font name into edFontName, lbWordInfos and the label.
+  void ApplyGalleryStyle();
+  void ApplyStyleFontName(const std::string& name);
+  // The style gallery and the tool bar's style list.
+  void LoadStyleGallery();
+  void FillStyleCombo();
+
+  TThumbnailView* gallery_ = nullptr;
+  TStyleCombo* style_combo_ = nullptr;
 };
