@@ -286,9 +286,7 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void ConnectLibraryPanels();
   // spam.RenderPreview, spam.FontHasCharacters, spam.FontInstalled.
   void AddScriptStyleFunctions();
-  // The style part of an update: thumbnail 0 when none is selected, its
-  // font name into edFontName, lbWordInfos and the label.
-  void ApplyGalleryStyle();
+  // A style's font name into edFontName, then lbWordInfos and the label.
   void ApplyStyleFontName(const std::string& name);
   // The style gallery and the tool bar's style list.
   void LoadStyleGallery();

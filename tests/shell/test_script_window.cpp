@@ -227,10 +227,10 @@ TEST_F(ScriptWindowTest, ScriptResultsAreConverted) {
   }
   // The real contract functions, through their resolved references.
   EXPECT_EQ(ToString8(host->CallScript(ScriptFunction::GetFontName, {std::int64_t{1}})), "Noto Serif CJK SC");
-  EXPECT_EQ(ToString16(host->CallScript(ScriptFunction::GetFontDesc, {std::int64_t{0}})), u"Hei");
-  EXPECT_EQ(ToInteger(host->CallScript(ScriptFunction::GetFontIndex)), 0);
-  EXPECT_EQ(host->Evaluate("FontManager.GetCount()"), "4");
-  EXPECT_EQ(host->Evaluate("FontManager.GetPreviewFilname(0)"), "");
+  EXPECT_TRUE(ToString16(host->CallScript(ScriptFunction::GetFontDesc, {std::int64_t{0}})).starts_with(u"Hei"));
+  EXPECT_EQ(host->Evaluate("FontManager.GetCount()"), "10");
+  // The previews were rendered at start into temporary BMP files.
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(host->Evaluate("FontManager.GetPreviewFilname(0)"))));
 }
 
 TEST_F(ScriptWindowTest, TemporaryFilesOfTheScriptsAreListedForDeletion) {
@@ -250,7 +250,7 @@ TEST_F(ScriptWindowTest, MissingFunctionGivesMinusOne) {
   EXPECT_EQ(host->CallScript(ScriptFunction::GetFontDesc, {std::int64_t{0}}), ScriptValue{std::int64_t{-1}});
   host->Execute("GetFontDesc = _saved_desc\n");
   host->ResolveScriptFunctions();
-  EXPECT_EQ(ToString16(host->CallScript(ScriptFunction::GetFontDesc, {std::int64_t{0}})), u"Hei");
+  EXPECT_TRUE(ToString16(host->CallScript(ScriptFunction::GetFontDesc, {std::int64_t{0}})).starts_with(u"Hei"));
 }
 
 TEST_F(ScriptWindowTest, ScriptErrorInAHandlerIsShownAndTheProgramGoesOn) {

@@ -1,0 +1,129 @@
+// The symbol library tree with its info list, and the translation panel.
+
+// The interpreter's headers come before Qt's (Qt's `slots` keyword).
+#include "script_host.h"
+
+#include "main_window.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "fx_label_widget.h"
+#include "style_combo.h"
+#include "symbol_tree.h"
+#include "thumbnail_view.h"
+#include "tree_icons.h"
+
+namespace {
+
+// Enter in edWord runs the look-up; the edit keeps every other key.
+class TWordKeyFilter : public QObject {
+ public:
+  TWordKeyFilter(TfrmTavix* window, QObject* parent) : QObject(parent), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        window_->RunGuarded([this, key] { window_->edWordKeyDown(key); });
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TfrmTavix* window_;
+};
+
+}  // namespace
+
+void TfrmTavix::ConnectLibraryPanels() {
+  if (auto* word = findChild<QLineEdit*>(QStringLiteral("edWord"))) word->installEventFilter(new TWordKeyFilter(this, word));
+  if (auto* go = findChild<QPushButton*>(QStringLiteral("SpeedButton1")))
+    connect(go, &QPushButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }); });
+  if (auto* words = findChild<QListWidget*>(QStringLiteral("lbWordInfos")))
+    connect(words, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { lbWordInfosClick(); }); });
+
+  if (gallery_ && style_combo_) {
+    style_combo_->SetThumbnails(gallery_);
+    connect(gallery_, &TThumbnailView::imageSelect, this,
+            [this](int index) { RunGuarded([this, index] { ievPreviewBoxImageSelect(index); }); });
+    connect(style_combo_, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { dxbStyleChange(); }); });
+  }
+}
+
+// ------------------------------------------------------------- tree
+
+void TfrmTavix::ConfigureLibraryTree() {
+  auto* tree = findChild<QTreeView*>(QStringLiteral("vtrDictTree"));
+  if (!tree || !tree_model_) return;
+  // ImageList1: 0 closed group, 1 open group, 2 symbol (made once; the
+  // placeholder of the component list gives way to it).
+  auto* images = findChild<TImageList*>(QStringLiteral("ImageList1"));
+  if (!images) {
+    for (QObject* placeholder : findChildren<QObject*>(QStringLiteral("ImageList1"), Qt::FindDirectChildrenOnly))
+      delete placeholder;
+    images = MakeTreeImageList(this);
+  }
+  ConfigureDictTree(tree, tree_model_, images);
+  ConnectDictTreeFocus(tree, [this](const SymbolNode& record) {
+    RunGuarded([this, &record] { vtrDictTreeFocusChanged(record); });
+  });
+}
+
+void TfrmTavix::vtrDictTreeFocusChanged(const SymbolNode& record) {
+  ChangeMainText(record.SymbolText);
+  if (auto* info = findChild<QTreeWidget*>(QStringLiteral("lvInfo"))) ChangeLvInfo(info, record);
+}
+
+// ------------------------------------------------------------- translation
+
+void TfrmTavix::TranslateWord() {
+  auto* words = findChild<QListWidget*>(QStringLiteral("lbWordInfos"));
+  auto* edit = findChild<QLineEdit*>(QStringLiteral("edWord"));
+  auto* result = findChild<QLabel*>(QStringLiteral("laDictResult"));
+  if (!words || !edit || !result) return;
+  words->clear();
+  // The whole text, blanks included: the scripts decide what they mean.
+  const std::u16string word = edit->text().toStdU16String();
+  if (word.empty() || !Scripts()) {
+    result->setText(QStringLiteral("found 0"));
+    return;
+  }
+  const ScriptValue found = host_->CallScript(ScriptFunction::GetWords, {word});
+  std::int64_t count = found.IsArray() ? static_cast<std::int64_t>(found.AsArray().size()) : 0;
+  const std::u16string extra = host_->AdvanceTranslate(word);
+  if (!extra.empty()) {
+    words->addItem(QString::fromStdU16String(extra));
+    ++count;
+  }
+  if (count == 0) {
+    result->setText(QStringLiteral("found 0"));
+    return;
+  }
+  if (found.IsArray())
+    for (const ScriptValue& entry : found.AsArray()) words->addItem(QString::fromStdU16String(ToString16(entry)));
+  result->setText(QStringLiteral("found %1").arg(count));
+}
+
+void TfrmTavix::edWordKeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) TranslateWord();
+}
+
+void TfrmTavix::SpeedButton1Click() { TranslateWord(); }
+
+void TfrmTavix::lbWordInfosClick() {
+  auto* words = findChild<QListWidget*>(QStringLiteral("lbWordInfos"));
+  if (!words) return;
+  QListWidgetItem* entry = words->currentItem();
+  if (!entry || !entry->isSelected()) return;
+  ChangeMainText(entry->text().toStdU16String());
+  if (auto* info = findChild<QTreeWidget*>(QStringLiteral("lvInfo"))) info->clear();
+}
