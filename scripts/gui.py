@@ -380,12 +380,11 @@ def SyncSettingsPanelToToolBar():
 
 
 def SyncToolBarToSettingsPanel():
-    """The tool bar's values onto the panel, whose notification takes them
-    to the label.  The shadow blur: the tool bar's item goes to 255, the
-    panel and the label to 100; a larger number is taken as 100 (and the
-    tool bar then shows 100).  When several values differ, all but the last
-    are set quietly and the last one's notification runs one update cycle
-    for all of them."""
+    """The tool bar's values onto the panel and from there onto the label.
+    The panel controls are set quietly and the label is updated once for
+    all of them (a colour swatch would not notify at all).  The shadow
+    blur: the tool bar's item goes to 255, the panel and the label to 100;
+    a larger number is taken as 100 and the tool bar then shows 100."""
     changes = []
     for bar, panel, prop in _BAR_PAIRS:
         target = _control(panel)
@@ -397,10 +396,10 @@ def SyncToolBarToSettingsPanel():
     if not changes:
         return
     with _window_updating():
-        for target, prop, value in changes[:-1]:
+        for target, prop, value in changes:
             setattr(target, prop, value)
-    target, prop, value = changes[-1]
-    setattr(target, prop, value)
+    UpdateControl()
+    SyncSettingsPanelToToolBar()
 
 
 # ---------------------------------------------------------------------------

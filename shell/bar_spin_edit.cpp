@@ -4,7 +4,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-TBarSpinEdit::TBarSpinEdit(QWidget* parent) : QSpinBox(parent) {}
+TBarSpinEdit::TBarSpinEdit(QWidget* parent) : QSpinBox(parent) { setKeyboardTracking(false); }
+
+void TBarSpinEdit::RevertTyped() {
+  const QString shown = prefix() + textFromValue(value()) + suffix();
+  if (lineEdit()->text() != shown) lineEdit()->setText(shown);
+}
 
 std::optional<int> TBarSpinEdit::TypedNumber() const {
   bool ok = false;

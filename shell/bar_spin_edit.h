@@ -12,11 +12,15 @@ class TBarSpinEdit : public QSpinBox {
   Q_OBJECT
 
  public:
+  // Typing commits on Enter or when the field is left, not per keystroke
+  // (the arrows still step the value at once).
   explicit TBarSpinEdit(QWidget* parent = nullptr);
 
   // The whole number currently typed in the field; nothing when the field
   // holds no number ("", "-").
   std::optional<int> TypedNumber() const;
+  // Drops what was typed: the field shows the value again.
+  void RevertTyped();
 
  signals:
   // Enter was pressed or the field lost the focus, before the spin box

@@ -42,6 +42,13 @@ TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent), host_(*this) 
     if (updating_) changed_while_updating_ = true;
     if (forward) forward(sender);
   };
+  // The text effect (Effect.FontEffect) is the engine's and reports to the
+  // label directly.
+  TFxEffect* text_effect = label_->TextEngine()->Effect();
+  text_effect->OnChanged = [this, forward = std::move(text_effect->OnChanged)](TNotifyClass* sender) {
+    if (updating_) changed_while_updating_ = true;
+    if (forward) forward(sender);
+  };
   TFont& font = label_->Font();
   font.OnChange = [this, forward = std::move(font.OnChange)] {
     if (updating_) changed_while_updating_ = true;
@@ -61,12 +68,16 @@ void TFxLabelWidget::SetUpdating(bool on) {
     label_->IncludeState(csUpdating);
     return;
   }
-  label_->ExcludeState(csUpdating);
   const bool changed = changed_while_updating_ || caption_before_update_ != label_->Caption() ||
                        color_before_update_ != label_->Color();
   changed_while_updating_ = false;
   caption_before_update_.clear();
-  if (changed) label_->ControlChanged();
+  // The one rendering, still in the updating state: the label's resizing to
+  // a new text size then asks for no nested renderings (the outer one goes
+  // on with the final size and gives the same picture).
+  constexpr TComponentState kOtherBlocks = csLoading | csReading | csWriting | csDestroying;
+  if (changed && label_->Ready() && (label_->ComponentState() & kOtherBlocks) == 0) label_->Redraw();
+  label_->ExcludeState(csUpdating);
 }
 
 TFxLabelWidget::~TFxLabelWidget() = default;

@@ -119,8 +119,15 @@ void TfrmTavix::WireSettingsCycle() {
     auto* spin = qobject_cast<QSpinBox*>(named(name));
     if (!spin) continue;
     connect(spin, &QSpinBox::valueChanged, this, guarded([this, spin] { OnToolbarSettingsChanged(spin); }));
+    // A number typed while a cycle runs is not committed, not even into
+    // the field.
     if (auto* bar_spin = qobject_cast<TBarSpinEdit*>(spin))
-      connect(bar_spin, &TBarSpinEdit::typedCommit, this, guarded([this, spin] { OnToolbarSettingsChanged(spin); }));
+      connect(bar_spin, &TBarSpinEdit::typedCommit, this, guarded([this, bar_spin] {
+                if (Updating)
+                  bar_spin->RevertTyped();
+                else
+                  OnToolbarSettingsChanged(bar_spin);
+              }));
   }
   for (const char* name : kBarColors)
     if (auto* button = qobject_cast<TColorButton*>(named(name)))
@@ -268,7 +275,7 @@ void TfrmTavix::OnToolbarSettingsChanged(QObject* sender) {
         const QSignalBlocker quiet(spin);
         spin->setValue(limited);
       }
-      // The field shows the value, not the number typed beyond the range.
+          // The field shows the value, not the number typed beyond the range.
       auto* edit = spin->findChild<QLineEdit*>();
       const QString shown = spin->locale().toString(spin->value());
       if (edit && spin->cleanText().trimmed() != shown) edit->setText(spin->prefix() + shown + spin->suffix());

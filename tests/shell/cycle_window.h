@@ -1,0 +1,107 @@
+#pragma once
+// The main window with the real scripts for the settings cycle and the
+// document command tests: a program folder of the test's own, and every
+// dialog replaced by a seam that answers from a queue and records what it
+// was asked. One window (one interpreter) per test program.
+
+#include "script_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fx_label_widget.h"
+#include "main_window.h"
+#include "qt_app.h"
+
+struct CycleDialogs {
+  std::vector<QString> errors;
+  std::vector<TFileDialogRequest> fileRequests;
+  std::deque<std::optional<QString>> fileAnswers;  // empty queue: cancelled
+  int colorRequests = 0;
+  std::optional<int> colorAnswer;
+  int previews = 0;
+  QImage previewPicture;
+};
+
+inline CycleDialogs& Dialogs() {
+  static CycleDialogs dialogs;
+  return dialogs;
+}
+
+inline QString CycleProgramFolder() {
+  static QTemporaryDir folder;
+  static const bool made = [] {
+    const QString build = QStringLiteral(VELMORA_BINARY_DIR "/shell/");
+    bool ok = folder.isValid();
+    for (const char* script : {"crypto.py", "gui.py"})
+      ok = ok && QFile::copy(build + QLatin1String(script), folder.filePath(QLatin1String(script)));
+    ok = ok && QFile::link(build + QStringLiteral("data"), folder.filePath(QStringLiteral("data")));
+    return ok && QDir(folder.path()).mkdir(QStringLiteral("Libs"));
+  }();
+  EXPECT_TRUE(made);
+  return folder.path();
+}
+
+inline TfrmTavix& CycleWindow() {
+  static TfrmTavix* window = [] {
+    TestApp();
+    TfrmTavixOptions options;
+    options.programPath = (CycleProgramFolder() + QStringLiteral("/velmora")).toStdString();
+    options.showError = [](const QString& text) { Dialogs().errors.push_back(text); };
+    options.showMessage = [](const QString&) {};
+    options.queryInput = [](const QString&, const QString&) { return std::optional<QString>(); };
+    options.chooseFile = [](const TFileDialogRequest& request) -> std::optional<QString> {
+      Dialogs().fileRequests.push_back(request);
+      if (Dialogs().fileAnswers.empty()) return std::nullopt;
+      std::optional<QString> answer = Dialogs().fileAnswers.front();
+      Dialogs().fileAnswers.pop_front();
+      return answer;
+    };
+    options.chooseColor = [](int) {
+      ++Dialogs().colorRequests;
+      return Dialogs().colorAnswer;
+    };
+    options.printPreview = [](QWidget*, const QImage& picture) {
+      ++Dialogs().previews;
+      Dialogs().previewPicture = picture;
+      return 0;
+    };
+    auto* w = new TfrmTavix(nullptr, options);
+    w->show();
+    return w;
+  }();
+  return *window;
+}
+
+template <typename T>
+T* Find(const char* name) {
+  return CycleWindow().findChild<T*>(QString::fromLatin1(name));
+}
+
+inline TFxLabel& TheLabel() { return CycleWindow().FxLabel()->Label(); }
+inline std::int64_t Renders() { return TheLabel().RenderCount(); }
+
+// The label's picture as an image (a deep copy).
+inline QImage LabelPicture() { return CycleWindow().FxLabel()->Snapshot(); }
+
+class CycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CycleWindow().Started()) << CycleWindow().StartError().toStdString();
+    host = CycleWindow().Scripts();
+    ASSERT_NE(host, nullptr);
+    Dialogs() = CycleDialogs{};
+  }
+  void TearDown() override {
+    EXPECT_FALSE(CycleWindow().Updating);
+    EXPECT_FALSE(CycleWindow().FxLabel()->Updating());
+  }
+  ScriptHost* host = nullptr;
+};
