@@ -274,6 +274,13 @@ def UpdateTexturePicture():
     _state["texture"] = path
 
 
+def _set_color(obj, name, value):
+    """Sets a colour unless the current one (a system colour included)
+    already shows as value."""
+    if _rgb(getattr(obj, name)) != _rgb(value):
+        setattr(obj, name, value)
+
+
 def UpdateControl():
     """The settings panel onto the label.  Only values that differ are set,
     and all of them inside one batch: one change of the panel renders the
@@ -281,22 +288,22 @@ def UpdateControl():
     with _label_batch() as label:
         font = label.Font
         _set(font, "Height", -_control("seFontSize").value)
-        _set(font, "Color", _control("spForeground").color)
+        _set_color(font, "Color", _control("spForeground").color)
         effect = label.Effect
-        _set(effect, "BackColor", _control("spBackground").color)
+        _set_color(effect, "BackColor", _control("spBackground").color)
         _set(effect, "Quality", _chosen(QUALITIES))
         fx = effect.FontEffect
 
         shadow = fx.Shadow
         _set(shadow, "Enabled", _control("cbShadow").checked)
-        _set(shadow, "Color", _control("spShadow").color)
+        _set_color(shadow, "Color", _control("spShadow").color)
         for spin, name in _SHADOW_VALUES:
             _set(shadow, name, _control(spin).value)
 
         gradual = fx.Gradual
         _set(gradual, "Enabled", _control("cbGradual").checked)
-        _set(gradual, "StartColor", _control("spStartColor").color)
-        _set(gradual, "EndColor", _control("spEndColor").color)
+        _set_color(gradual, "StartColor", _control("spStartColor").color)
+        _set_color(gradual, "EndColor", _control("spEndColor").color)
         _set(gradual, "Style", _chosen(GRADUAL_STYLES))
 
         texture = fx.Texture

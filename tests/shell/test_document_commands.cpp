@@ -1,0 +1,313 @@
+// The document and output commands with the real scripts: New, Open and
+// Save of symbol files (captions, refusals, failures that keep the old
+// file, a mutation test through the real LoadSymFile), Export BMP and PNG,
+// Print through the preview seam, Copy and its keys.
+
+#include "cycle_window.h"
+
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSpinBox>
+#include <csignal>
+#include <fstream>
+#include <random>
+
+#include "output_commands.h"
+
+namespace {
+
+std::string ReadAll(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const QString& path, const std::string& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  out << bytes;
+}
+
+TFxEffect& Fx() { return *TheLabel().Effect()->FontEffect(); }
+
+void Save(const QString& path) {
+  Dialogs().fileAnswers.push_back(path);
+  CycleWindow().dxBarSaveSymFileClick();
+}
+
+void Open(const QString& path) {
+  Dialogs().fileAnswers.push_back(path);
+  CycleWindow().dxBarOpenSymFileClick();
+}
+
+class DocumentTest : public CycleTest {
+ protected:
+  QTemporaryDir dir;
+  QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+TEST_F(DocumentTest, SaveBeforeAnyOpenLeavesAnEmptyCaptionAndOpenSetsIt) {
+  CycleWindow().setWindowTitle(QStringLiteral("Velmora"));
+  Save(Path("first"));
+  ASSERT_TRUE(Dialogs().errors.empty()) << Dialogs().errors[0].toStdString();
+  ASSERT_EQ(Dialogs().fileRequests.size(), 1u);
+  EXPECT_EQ(Dialogs().fileRequests[0].name, QStringLiteral("dlgSave1"));
+  EXPECT_EQ(Dialogs().fileRequests[0].defaultSuffix, QStringLiteral("sym"));
+  EXPECT_EQ(Dialogs().fileRequests[0].filter, QStringLiteral("Symbol Files (*.sym)"));
+  EXPECT_TRUE(QFile::exists(Path("first.sym")));
+  EXPECT_TRUE(CycleWindow().windowTitle().isEmpty());
+
+  Open(Path("first.sym"));
+  EXPECT_EQ(Dialogs().fileRequests.back().filter, QStringLiteral("Symbol Files (*.sym)"));
+  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("first - Velmora"));
+  // Saved under another name, the caption still names the opened file.
+  Save(Path("second.sym"));
+  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("first - Velmora"));
+  // Cancelled dialogs change nothing.
+  CycleWindow().dxBarOpenSymFileClick();
+  CycleWindow().dxBarSaveSymFileClick();
+  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("first - Velmora"));
+}
+
+TEST_F(DocumentTest, ASavedSymbolOpensToTheSamePicturePixelForPixelInOneRendering) {
+  Find<QCheckBox>("cbShadow")->setChecked(true);
+  Find<QCheckBox>("cbGradual")->setChecked(true);
+  Find<QSpinBox>("seAngle")->setValue(25);
+  Find<QSpinBox>("seFontSize")->setValue(150);
+  Find<QSpinBox>("seShadowBlur")->setValue(12);
+  Find<QCheckBox>("cbOutline")->setChecked(true);
+  TheLabel().SetCaption(u"爱");
+  const QImage saved = LabelPicture();
+  Save(Path("love.sym"));
+
+  CycleWindow().dxBarNewClick();
+  ASSERT_NE(LabelPicture(), saved);
+  const std::int64_t renders = Renders();
+  Open(Path("love.sym"));
+  ASSERT_TRUE(Dialogs().errors.empty()) << Dialogs().errors[0].toStdString();
+  EXPECT_EQ(Renders() - renders, 1);
+  EXPECT_EQ(LabelPicture(), saved);
+  EXPECT_EQ(TheLabel().Caption(), std::u16string(u"爱"));
+  // The panel and its groups show the opened symbol.
+  EXPECT_EQ(Find<QSpinBox>("seAngle")->value(), 25);
+  EXPECT_TRUE(Find<QWidget>("seShadowBlur")->isEnabled());
+  EXPECT_EQ(Find<QSpinBox>("dxbOtherAngle")->value(), 25);
+}
+
+TEST_F(DocumentTest, NewClearsTheTextAndAppliesTheDefaultEffect) {
+  Find<QSpinBox>("seNoise")->setValue(90);
+  Find<QCheckBox>("cbShadow")->setChecked(true);
+  TheLabel().SetCaption(u"爱");
+  CycleWindow().setWindowTitle(QStringLiteral("kept - Velmora"));
+  const std::int64_t renders = Renders();
+  CycleWindow().dxBarNewClick();
+  EXPECT_EQ(Renders() - renders, 1);
+  EXPECT_TRUE(TheLabel().Caption().empty());
+  EXPECT_EQ(Fx().Noise(), 0);
+  EXPECT_FALSE(Fx().Shadow()->Enabled());
+  EXPECT_EQ(Fx().Shadow()->Blur(), 88);
+  EXPECT_EQ(TheLabel().Font().Height(), -133);
+  EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 0);
+  EXPECT_FALSE(Find<QWidget>("seShadowBlur")->isEnabled());
+  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("kept - Velmora"));
+  TheLabel().SetCaption(u"国");
+}
+
+TEST_F(DocumentTest, RefusedOrDamagedFilesAreReportedAndNeverCrash) {
+  Save(Path("good.sym"));
+  const std::string good = ReadAll(Path("good.sym"));
+  ASSERT_FALSE(good.empty());
+  CycleWindow().setWindowTitle(QStringLiteral("before"));
+  const QImage before = LabelPicture();
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  };
+  std::vector<Case> cases = {
+      {"empty", "", false},
+      {"binary", std::string("\x00\xff\x10\x80\x7f", 5), false},
+      {"enormous", std::string(3 * 1024 * 1024, 'x'), false},
+      {"truncated header", good.substr(0, 10), false},
+      {"out of range", good + "\n[Effect]\nAngle=99999\n", false},
+      {"unknown keys", good + "\n[Later]\nSparkle=1\n", true},
+  };
+  // Mutations of the good file: cuts, flipped bytes, inserted lines.
+  std::mt19937 random(20240611);
+  for (int i = 0; i < 40; ++i) {
+    std::string bytes = good;
+    switch (i % 3) {
+      case 0: bytes.resize(random() % bytes.size()); break;
+      case 1: bytes[random() % bytes.size()] = static_cast<char>(random() % 256); break;
+      default: bytes.insert(random() % bytes.size(), "\nSize=-1\n"); break;
+    }
+    cases.push_back({"mutation", bytes, true});
+  }
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " #" + std::to_string(n));
+    const QString path = Path(("case" + std::to_string(n++) + ".sym").c_str());
+    WriteAll(path, c.bytes);
+    Dialogs().errors.clear();
+    Open(path);
+    EXPECT_FALSE(CycleWindow().Updating);
+    EXPECT_FALSE(CycleWindow().FxLabel()->Updating());
+    if (std::string(c.name) != "mutation") {
+      EXPECT_EQ(Dialogs().errors.empty(), c.loads) << (Dialogs().errors.empty() ? "" : Dialogs().errors[0].toStdString());
+      if (!c.loads) {
+        EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("before"));
+        EXPECT_EQ(LabelPicture(), before);
+      }
+    } else if (!Dialogs().errors.empty()) {
+      // A refusal says what is wrong.
+      EXPECT_GT(Dialogs().errors[0].size(), 20);
+    }
+    Open(Path("good.sym"));
+    CycleWindow().setWindowTitle(QStringLiteral("before"));
+  }
+  // The window still works.
+  const std::int64_t renders = Renders();
+  Find<QSpinBox>("seNoise")->setValue(Find<QSpinBox>("seNoise")->value() + 1);
+  EXPECT_EQ(Renders() - renders, 1);
+  Find<QSpinBox>("seNoise")->setValue(0);
+}
+
+TEST_F(DocumentTest, SaveAndExportFailuresKeepTheOldFile) {
+  // A folder that is a regular file: nothing can be created in it.
+  WriteAll(Path("plain"), "not a folder");
+  Save(Path("plain/x.sym"));
+  ASSERT_EQ(Dialogs().errors.size(), 1u);
+  Dialogs().fileAnswers.push_back(Path("plain/x.bmp"));
+  CycleWindow().dxBarSaveToBmpClick();
+  ASSERT_EQ(Dialogs().errors.size(), 2u);
+  EXPECT_TRUE(Dialogs().errors[1].contains(QStringLiteral("x.bmp"))) << Dialogs().errors[1].toStdString();
+
+  // A full disk (a file size limit): the old files stay intact.
+  WriteAll(Path("old.sym"), "old symbol");
+  WriteAll(Path("old.bmp"), "old picture");
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Save(Path("old.sym"));
+  Dialogs().fileAnswers.push_back(Path("old.bmp"));
+  CycleWindow().dxBarSaveToBmpClick();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(Dialogs().errors.size(), 4u);
+  EXPECT_EQ(ReadAll(Path("old.sym")), "old symbol");
+  EXPECT_EQ(ReadAll(Path("old.bmp")), "old picture");
+  EXPECT_FALSE(CycleWindow().Updating);
+}
+
+std::uint32_t U32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+         static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+
+TEST_F(DocumentTest, ExportsAreTheLabelsPictureAtItsSize) {
+  const TBitmap& bitmap = TheLabel().Bitmap();
+  Dialogs().fileAnswers.push_back(Path("picture"));  // typed without extension
+  CycleWindow().dxBarSaveToBmpClick();
+  ASSERT_TRUE(Dialogs().errors.empty()) << Dialogs().errors[0].toStdString();
+  EXPECT_EQ(Dialogs().fileRequests[0].name, QStringLiteral("dlgSavePicture"));
+  EXPECT_EQ(Dialogs().fileRequests[0].filter, QStringLiteral("Symbol Files (*.bmp)"));
+  EXPECT_EQ(Dialogs().fileRequests[0].defaultSuffix, QStringLiteral("bmp"));
+  const std::string bmp = ReadAll(Path("picture.bmp"));
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(U32(bmp, 18), static_cast<std::uint32_t>(bitmap.Width()));
+  EXPECT_EQ(U32(bmp, 22), static_cast<std::uint32_t>(bitmap.Height()));
+  EXPECT_EQ(static_cast<std::uint8_t>(bmp[28]), 24);
+  EXPECT_EQ(QImage(Path("picture.bmp")).convertToFormat(QImage::Format_RGB888), BitmapToImage(bitmap));
+
+  // A name outside any code page survives.
+  Dialogs().fileAnswers.push_back(Path("符号 ü"));
+  CycleWindow().dxBarSaveToBmpClick();
+  EXPECT_TRUE(QFile::exists(Path("符号 ü.bmp")));
+
+  // PNG, plain and with the background made transparent.
+  Dialogs().fileAnswers.push_back(Path("plain"));
+  CycleWindow().dxBarSaveToPngClick(false);
+  Dialogs().fileAnswers.push_back(Path("clear"));
+  CycleWindow().dxBarSaveToPngClick(true);
+  ASSERT_TRUE(Dialogs().errors.empty()) << Dialogs().errors[0].toStdString();
+  const QImage plain(Path("plain.png")), clear(Path("clear.png"));
+  EXPECT_EQ(plain.convertToFormat(QImage::Format_RGB888), BitmapToImage(bitmap));
+  ASSERT_EQ(clear.size(), plain.size());
+  EXPECT_EQ(qAlpha(clear.pixel(0, 0)), 0);  // the background
+  EXPECT_EQ(qAlpha(plain.pixel(0, 0)), 255);
+}
+
+TEST_F(DocumentTest, PrintShowsTheLabelsPictureInThePreview) {
+  CycleWindow().dxBarPrintClick();
+  ASSERT_EQ(Dialogs().previews, 1);
+  EXPECT_EQ(Dialogs().previewPicture, BitmapToImage(TheLabel().Bitmap()));
+  // Centred in the printable area; too wide or too high starts at the edge.
+  const QPointF centred = PrintPlacement(133, 161);
+  EXPECT_DOUBLE_EQ(centred.x(), (kPrintableWidth - 133) / 2);
+  EXPECT_DOUBLE_EQ(centred.y(), (kPrintableHeight - 161) / 2);
+  EXPECT_DOUBLE_EQ(PrintPlacement(900, 161).x(), 0);
+  EXPECT_DOUBLE_EQ(PrintPlacement(133, 1123).y(), 0);
+}
+
+TEST_F(DocumentTest, CopyAndItsKeys) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  CycleWindow().CopyToClipboard();
+  const QImage copied = clipboard->image();
+  EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB888), BitmapToImage(TheLabel().Bitmap()));
+  // Later renderings do not reach the copy.
+  Find<QSpinBox>("seAngle")->setValue(40);
+  EXPECT_EQ(clipboard->image(), copied);
+  Find<QSpinBox>("seAngle")->setValue(0);
+
+  struct Case {
+    const char* keys;
+    int key;
+    Qt::KeyboardModifiers shift;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, true},
+      {"Ctrl+Shift+C", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, false},
+      {"Ctrl+Alt+C", Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, false},
+      {"C", Qt::Key_C, Qt::NoModifier, false},
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    clipboard->setText(QStringLiteral("text"));
+    CycleWindow().FormKeyUp(c.key, c.shift);
+    EXPECT_EQ(!clipboard->image().isNull(), c.copies);
+  }
+  // A text field with selected text copies its text; the picture does not
+  // replace it.
+  auto* word = Find<QLineEdit>("edWord");
+  CycleWindow().activateWindow();
+  word->setFocus();
+  word->setText(QStringLiteral("hello"));
+  word->selectAll();
+  if (QApplication::focusWidget() == word) {
+    clipboard->setText(QStringLiteral("hello"));
+    CycleWindow().FormKeyUp(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("hello"));
+    EXPECT_TRUE(clipboard->image().isNull());
+  }
+  word->clear();
+  // The application shortcut lives in this window only.
+  auto* hot_key = CycleWindow().findChild<QShortcut*>(QStringLiteral("JvApplicationHotKey1"));
+  ASSERT_NE(hot_key, nullptr);
+  EXPECT_EQ(hot_key->context(), Qt::WindowShortcut);
+  EXPECT_EQ(hot_key->key(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  // Export PNG sits beside Export BMP.
+  EXPECT_NE(CycleWindow().findChild<QAction*>(QStringLiteral("dxBarSaveToPng")), nullptr);
+}
+
+}  // namespace
