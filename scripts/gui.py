@@ -165,8 +165,16 @@ def _form():
     return spam.MainForm
 
 
+_CONTROLS = {}
+
+
 def _control(name):
-    return getattr(spam.MainForm, name)
+    """A named control of the window.  Looked up once: finding a name
+    searches the whole window, and the controls live as long as it."""
+    control = _CONTROLS.get(name)
+    if control is None:
+        control = _CONTROLS[name] = getattr(spam.MainForm, name)
+    return control
 
 
 def _set(obj, name, value):
@@ -470,5 +478,6 @@ def GuiInit():
 def GuiFini():
     """The window's controls are gone; nothing may touch them."""
     _state["default"] = None
+    _CONTROLS.clear()
     FontManager._previews.clear()
     FontManager._covered.clear()
