@@ -84,9 +84,12 @@ void RunFilter(benchmark::State& state, Filter filter) {
 }
 
 void BM_Blur100(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Blur(100); }); }
+// Below 100 each average is mixed with the pixel's old value.
+void BM_Blur50(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Blur(50); }); }
 void BM_Outline(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Outline(); }); }
 void BM_Spray100(benchmark::State& state) { RunFilter(state, [](TFxMask& m) { m.Spray(100); }); }
 BENCHMARK(BM_Blur100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blur50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Outline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Spray100)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,12 @@
 #include "fx_font.h"
 #include "graphic.h"
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 TFxBlend::TFxBlend(TFxFont* OwnerFont)
     : ForeBmp_(std::make_unique<TBitmap>(pf24bit)), WorkBmp_(std::make_unique<TBitmap>(pf24bit)),
       OwnerFont_(OwnerFont) {}
@@ -35,6 +41,98 @@ void TFxBlend::BringBackground(TCanvas& Owner, std::int32_t X, std::int32_t Y, c
     work.BitBlt(0, 0, Mask.Width(), Mask.Height(), Owner, X, Y);
 }
 
+namespace {
+
+// Mixing a pixel row toward per-pixel target colours. Per pixel the weight is
+// w = (m * F) shr 8 and each channel becomes c + floor((k - c) * w / 256),
+// written as (c * (256 - w) + k * w) shr 8: 256 c is a multiple of 256, so the
+// floor is the same, and both terms are non-negative and sum to at most
+// 255 * 256, which fits a 16-bit lane. Weight 0 leaves the pixel; weight 255
+// must give exactly k, which the mix with 255 does not, so it is counted as
+// 256 (256 - w = 0, k * 256 >> 8 = k).
+//
+// Blocks of 16 mask values that are all 0 (most of a glyph's box) are
+// skipped whole; otherwise the block's 48 channel bytes are mixed with the
+// weights spread to one 16-bit lane per channel.
+constexpr std::int32_t kBlockPixels = 16;
+
+#if defined(__SSE2__)
+// Eight pixel weights a0..a7 (16-bit lanes) spread to the 24 lanes of their
+// channels: out[0] = a0 a0 a0 a1 a1 a1 a2 a2, out[1] = a2 a3 a3 a3 a4 a4 a4 a5,
+// out[2] = a5 a5 a6 a6 a6 a7 a7 a7. Each brings the needed pairs into both
+// halves with a 32-bit shuffle, then orders each half.
+inline void SpreadWeights(__m128i a, __m128i* out) {
+  out[0] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 0, 0)), _MM_SHUFFLE(1, 0, 0, 0)),
+                               _MM_SHUFFLE(2, 2, 1, 1));
+  out[1] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 2, 1, 1)), _MM_SHUFFLE(1, 1, 1, 0)),
+                               _MM_SHUFFLE(1, 0, 0, 0));
+  out[2] = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(2, 2, 1, 1)),
+                               _MM_SHUFFLE(1, 1, 1, 0));
+}
+#endif
+
+// Mixes one row: px holds the 3 * width channel bytes of the work row, the
+// target colours come from `fore` (BlendEx: the ForeBmp row) or, when fore
+// is null, from `pattern` (Blend: the colour repeated over 48 bytes).
+void BlendRow(const std::uint8_t* m, std::uint8_t* px, const std::uint8_t* fore, const std::uint8_t* pattern,
+              std::int32_t width, std::uint32_t F) {
+  std::int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+  const __m128i factor = _mm_set1_epi16(static_cast<short>(F)), top = _mm_set1_epi16(255);
+  // Lane weights of eight mask values (16-bit lanes): (m * F) shr 8, 255
+  // raised to 256. m * F <= 255 * 256 fits the lane.
+  const auto laneWeights = [&](__m128i m16) {
+    const __m128i w = _mm_srli_epi16(_mm_mullo_epi16(m16, factor), 8);
+    return _mm_sub_epi16(w, _mm_cmpeq_epi16(w, top));
+  };
+  // Sixteen channel bytes mixed with the lane weights of their pixels.
+  const auto mixPart = [&](__m128i c, __m128i k, __m128i wlo, __m128i whi) {
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), _mm_sub_epi16(full, wlo)),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(k, zero), wlo));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), _mm_sub_epi16(full, whi)),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(k, zero), whi));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+  };
+  for (; x + kBlockPixels <= width; x += kBlockPixels) {
+    const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(mv, zero)) == 0xFFFF) continue;
+    std::uint8_t* c = px + static_cast<std::ptrdiff_t>(x) * 3;
+    const std::uint8_t* k = fore ? fore + static_cast<std::ptrdiff_t>(x) * 3 : pattern;
+    // Sixteen weights of 255 (mask 255 at full opacity): a plain copy.
+    if (F == 256 && _mm_movemask_epi8(_mm_cmpeq_epi8(mv, opaque)) == 0xFFFF) {
+      std::memcpy(c, k, kBlockPixels * 3);
+      continue;
+    }
+    __m128i w[6];
+    SpreadWeights(laneWeights(_mm_unpacklo_epi8(mv, zero)), w);
+    SpreadWeights(laneWeights(_mm_unpackhi_epi8(mv, zero)), w + 3);
+    for (int part = 0; part < 3; ++part) {
+      const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16 * part));
+      const __m128i kv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + 16 * part));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 16 * part), mixPart(cv, kv, w[2 * part], w[2 * part + 1]));
+    }
+  }
+#endif
+  for (; x < width; ++x) {
+    const std::uint32_t w = MaskWeight(m[x], F);
+    std::uint8_t* c = px + static_cast<std::ptrdiff_t>(x) * 3;
+    const std::uint8_t* k = fore ? fore + static_cast<std::ptrdiff_t>(x) * 3 : pattern;
+    // Transparent and opaque pixels need no mixing.
+    if (w == 0) continue;
+    if (w == 255) {
+      c[0] = k[0], c[1] = k[1], c[2] = k[2];
+      continue;
+    }
+    c[0] = MixToward(c[0], k[0], w);
+    c[1] = MixToward(c[1], k[1], w);
+    c[2] = MixToward(c[2], k[2], w);
+  }
+}
+
+}  // namespace
+
 void TFxBlend::Blend(std::int32_t X, std::int32_t Y, TColor Color, std::uint8_t Alpha, const TFxMask& Mask) {
   TCanvas* owner = OwnerCanvas();
   if (!owner) return;
@@ -43,22 +141,13 @@ void TFxBlend::Blend(std::int32_t X, std::int32_t Y, TColor Color, std::uint8_t 
   BringBackground(*owner, X, Y, Mask);
   // F = 0 makes every weight 0: the background is the result.
   if (F != 0) {
-    for (std::int32_t y = 0; y < Mask.Height(); ++y) {
-      const std::uint8_t* m = Mask.ScanLine(y);
-      std::uint8_t* px = WorkBmp_->ScanLine(y);
-      for (std::int32_t x = 0; x < Mask.Width(); ++x, px += 3) {
-        const std::uint32_t w = MaskWeight(m[x], F);
-        // Transparent and opaque pixels (most of a glyph) need no mixing.
-        if (w == 0) continue;
-        if (w == 255) {
-          px[0] = rgb.b, px[1] = rgb.g, px[2] = rgb.r;
-          continue;
-        }
-        px[0] = MixToward(px[0], rgb.b, w);
-        px[1] = MixToward(px[1], rgb.g, w);
-        px[2] = MixToward(px[2], rgb.r, w);
-      }
-    }
+    // The colour as 16 pixels (48 bytes, blue, green, red), the target of
+    // every block.
+    std::uint8_t pattern[kBlockPixels * 3];
+    for (std::int32_t i = 0; i < kBlockPixels; ++i)
+      pattern[3 * i] = rgb.b, pattern[3 * i + 1] = rgb.g, pattern[3 * i + 2] = rgb.r;
+    for (std::int32_t y = 0; y < Mask.Height(); ++y)
+      BlendRow(Mask.ScanLine(y), WorkBmp_->ScanLine(y), nullptr, pattern, Mask.Width(), F);
   }
   owner->BitBlt(X, Y, Mask.Width(), Mask.Height(), WorkBmp_->Canvas(), 0, 0);
 }
@@ -72,23 +161,8 @@ void TFxBlend::BlendEx(std::int32_t X, std::int32_t Y, std::uint8_t Alpha, const
   BringBackground(*owner, X, Y, Mask);
   // F = 0 makes every weight 0: the background is the result.
   if (F != 0) {
-    for (std::int32_t y = 0; y < Mask.Height(); ++y) {
-      const std::uint8_t* m = Mask.ScanLine(y);
-      const std::uint8_t* fore = ForeBmp_->ScanLine(y);
-      std::uint8_t* px = WorkBmp_->ScanLine(y);
-      for (std::int32_t x = 0; x < Mask.Width(); ++x, px += 3, fore += 3) {
-        const std::uint32_t w = MaskWeight(m[x], F);
-        // Transparent and opaque pixels (most of a glyph) need no mixing.
-        if (w == 0) continue;
-        if (w == 255) {
-          px[0] = fore[0], px[1] = fore[1], px[2] = fore[2];
-          continue;
-        }
-        px[0] = MixToward(px[0], fore[0], w);
-        px[1] = MixToward(px[1], fore[1], w);
-        px[2] = MixToward(px[2], fore[2], w);
-      }
-    }
+    for (std::int32_t y = 0; y < Mask.Height(); ++y)
+      BlendRow(Mask.ScanLine(y), WorkBmp_->ScanLine(y), ForeBmp_->ScanLine(y), nullptr, Mask.Width(), F);
   }
   owner->BitBlt(X, Y, Mask.Width(), Mask.Height(), WorkBmp_->Canvas(), 0, 0);
 }

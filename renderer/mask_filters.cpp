@@ -8,6 +8,10 @@
 #include "mask.h"
 #include "random.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline std::uint32_t AbsDiff(std::uint8_t a, std::uint8_t b) { return a > b ? a - b : b - a; }
@@ -15,6 +19,86 @@ inline std::uint32_t AbsDiff(std::uint8_t a, std::uint8_t b) { return a > b ? a 
 // Largest spray amount whose 2d still fits a 32-bit Random argument; any
 // larger displacement is clamped to the mask anyway.
 constexpr std::int32_t kMaxSprayAmount = 0x3FFFFFFF;
+
+// Rows of horizontal sums kept by Blur: a power of two of at least the six
+// rows r - 3..r + 2 that one output row touches.
+constexpr std::int32_t kBlurRingRows = 8;
+
+// [S / 25] for 0 <= S <= 25 * 255 as a multiply-shift: (S + 12) * 5243 >> 17.
+// 5243 = ceil(2^17 / 25); its excess 5243 * 25 - 2^17 = 3 is too small to
+// move (S + 12) / 25 across an integer anywhere in this range (checked below
+// for every S). The factor fits 16 bits, so a vector lane takes the high
+// half of the 16 x 16-bit product and shifts it right once more.
+constexpr std::uint32_t kDiv25Mul = 5243;
+constexpr std::uint32_t RoundDiv25Shift(std::uint32_t S) { return (S + 12) * kDiv25Mul >> 17; }
+constexpr bool RoundDiv25ShiftExact() {
+  for (std::uint32_t s = 0; s <= 25 * 255; ++s)
+    if (RoundDiv25Shift(s) != RoundDiv25(s)) return false;
+  return true;
+}
+static_assert(RoundDiv25ShiftExact(), "the multiply-shift must equal [S / 25] for every 25-sample sum");
+
+// out[x] = p[x] + p[x + 1] + ... + p[x + 4] for x in 0..w-1 (p holds w + 4 bytes).
+void HorizontalSums5(const std::uint8_t* p, std::uint16_t* out, std::int32_t w) {
+  std::int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= w; x += 16) {
+    const auto at = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + k)); };
+    const __m128i v0 = at(0), v1 = at(1), v2 = at(2), v3 = at(3), v4 = at(4);
+    const __m128i lo = _mm_add_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero)),
+                      _mm_add_epi16(_mm_unpacklo_epi8(v2, zero), _mm_unpacklo_epi8(v3, zero))),
+        _mm_unpacklo_epi8(v4, zero));
+    const __m128i hi = _mm_add_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(v0, zero), _mm_unpackhi_epi8(v1, zero)),
+                      _mm_add_epi16(_mm_unpackhi_epi8(v2, zero), _mm_unpackhi_epi8(v3, zero))),
+        _mm_unpackhi_epi8(v4, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), hi);
+  }
+#endif
+  for (; x < w; ++x) out[x] = static_cast<std::uint16_t>(p[x] + p[x + 1] + p[x + 2] + p[x + 3] + p[x + 4]);
+}
+
+// One output row of Blur: acc += enter - leave gives the 25-sample sums S of
+// the row, then dst[x] becomes [S / 25] (f = 255) or its mix with dst[x].
+void BlurRow(std::uint8_t* dst, std::uint16_t* acc, const std::uint16_t* enter, const std::uint16_t* leave,
+             std::int32_t w, std::uint32_t f) {
+  std::int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i twelve = _mm_set1_epi16(12), mul = _mm_set1_epi16(static_cast<short>(kDiv25Mul));
+  // (b - m) * f / 256 as the high half of (2 (b - m)) * (128 f): both factors
+  // fit a signed 16-bit lane (|2 (b - m)| <= 510, 128 f <= 32512) and the
+  // high half of the product is floor(256 (b - m) f / 65536).
+  const __m128i f128 = _mm_set1_epi16(static_cast<short>(f * 128));
+  auto averages = [&](std::int32_t i) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+    s = _mm_add_epi16(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + i)));
+    s = _mm_sub_epi16(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), s);
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(s, twelve), mul), 1);
+  };
+  auto mix = [&](__m128i m, __m128i b) {
+    return _mm_add_epi16(m, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, m), 1), f128));
+  };
+  for (; x + 16 <= w; x += 16) {
+    __m128i lo = averages(x), hi = averages(x + 8);
+    if (f != 255) {
+      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+      lo = mix(_mm_unpacklo_epi8(m, zero), lo);
+      hi = mix(_mm_unpackhi_epi8(m, zero), hi);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < w; ++x) {
+    acc[x] = static_cast<std::uint16_t>(acc[x] + enter[x] - leave[x]);
+    const std::uint32_t b = RoundDiv25Shift(acc[x]);
+    dst[x] = f == 255 ? static_cast<std::uint8_t>(b) : MixToward(dst[x], static_cast<std::uint8_t>(b), f);
+  }
+}
 
 }  // namespace
 
@@ -40,52 +124,58 @@ void TFxMask::Outline() {
 }
 
 // The 25-tap sum S(x, r) = sum of T(clamp(x + i), clamp(r + j)) for
-// i, j in -2..2 is computed separably: each row's horizontal 5-tap sums over
-// the edge-replicated row (a running sum), then a running sum of five of those
-// rows down each column. Clamping a tap equals replicating the edge pixel, so
-// this gives the same S as the 25 clamped taps for every line length.
+// i, j in -2..2 is computed separably. Clamping a tap equals replicating the
+// edge pixel, so each row's horizontal 5-tap sums are taken over the row with
+// two copies of each edge pixel added on either side; the vertical sum is a
+// per-column accumulator that gains the entering row's horizontal sums and
+// loses the leaving row's, rows clamped the same way. This gives the same S
+// as the 25 clamped taps for every line length.
+//
+// Every pass walks rows front to back. Only the horizontal sums of the rows
+// in the vertical window are kept (a ring of eight rows); a row's sums are
+// taken before the row is overwritten, because the output row r is written
+// only after rows up to r + 2 have been summed. S <= 25 * 255 = 6375, so the
+// sums and the accumulator fit in 16 bits (the accumulator's intermediate
+// wrap-around in add-then-subtract cancels exactly).
 void TFxMask::Blur(std::uint8_t Amount) {
   const std::uint32_t f = BlurFactor(Amount);
   // f = 0 keeps every pixel; an empty mask has nothing to blur.
   if (f == 0 || Width_ <= 0 || Height_ <= 0) return;
   const std::int32_t w = Width_, h = Height_;
+  const std::size_t n = static_cast<std::size_t>(w);
 
-  std::vector<std::uint16_t> rowSums(static_cast<std::size_t>(w) * h);
-  std::vector<std::uint8_t> padded(static_cast<std::size_t>(w) + 4);
-  for (std::int32_t r = 0; r < h; ++r) {
+  // All scratch memory is taken before the first pixel changes.
+  std::vector<std::uint16_t> ring(kBlurRingRows * n);
+  std::vector<std::uint16_t> acc(n, 0);
+  std::vector<std::uint8_t> padded(n + 4);
+  auto sums = [&](std::int32_t r) { return ring.data() + static_cast<std::size_t>(r & (kBlurRingRows - 1)) * n; };
+  auto sumRow = [&](std::int32_t r) {
     const std::uint8_t* src = BufferScanLine(r, Data_.data());
     padded[0] = padded[1] = src[0];
     std::copy_n(src, w, padded.begin() + 2);
-    padded[w + 2] = padded[w + 3] = src[w - 1];
-    std::uint16_t* sums = rowSums.data() + static_cast<std::size_t>(r) * w;
-    std::uint32_t s = padded[0] + padded[1] + padded[2] + padded[3] + padded[4];
-    sums[0] = static_cast<std::uint16_t>(s);
-    for (std::int32_t x = 1; x < w; ++x) {
-      s += padded[x + 4] - padded[x - 1];
-      sums[x] = static_cast<std::uint16_t>(s);
-    }
-  }
+    padded[n + 2] = padded[n + 3] = src[w - 1];
+    HorizontalSums5(padded.data(), sums(r), w);
+  };
 
-  auto sumRow = [&](std::int32_t r) { return rowSums.data() + static_cast<std::size_t>(std::clamp(r, 0, h - 1)) * w; };
-  std::vector<std::uint32_t> column(static_cast<std::size_t>(w), 0);
+  const std::int32_t first = std::min(2, h - 1);
+  for (std::int32_t r = 0; r <= first; ++r) sumRow(r);
+  // Window of row 0: rows 0, 0, 0, 1, 2, each clamped to the last row.
   for (std::int32_t j = -2; j <= 2; ++j) {
-    const std::uint16_t* sums = sumRow(j);
-    for (std::int32_t x = 0; x < w; ++x) column[x] += sums[x];
+    const std::uint16_t* s = sums(std::clamp(j, 0, h - 1));
+    for (std::size_t x = 0; x < n; ++x) acc[x] = static_cast<std::uint16_t>(acc[x] + s[x]);
   }
   for (std::int32_t r = 0; r < h; ++r) {
-    std::uint8_t* dst = BufferScanLine(r, Data_.data());
-    if (f == 255) {
-      // Full strength: the pixel becomes the average.
-      for (std::int32_t x = 0; x < w; ++x) dst[x] = static_cast<std::uint8_t>(RoundDiv25(column[x]));
-    } else {
-      for (std::int32_t x = 0; x < w; ++x)
-        dst[x] = MixToward(dst[x], static_cast<std::uint8_t>(RoundDiv25(column[x])), f);
+    // Row r's window is rows r - 2..r + 2: row r + 2 enters, row r - 3
+    // leaves (row 0 has its window already; entering and leaving the same
+    // row leaves the accumulator as it is).
+    const std::uint16_t* enter = sums(0);
+    const std::uint16_t* leave = sums(0);
+    if (r > 0) {
+      if (r + 2 < h) sumRow(r + 2);
+      enter = sums(std::min(r + 2, h - 1));
+      leave = sums(std::max(r - 3, 0));
     }
-    if (r + 1 < h) {
-      const std::uint16_t* enter = sumRow(r + 3);
-      const std::uint16_t* leave = sumRow(r - 2);
-      for (std::int32_t x = 0; x < w; ++x) column[x] = column[x] + enter[x] - leave[x];
-    }
+    BlurRow(BufferScanLine(r, Data_.data()), acc.data(), enter, leave, w, f);
   }
 }
 

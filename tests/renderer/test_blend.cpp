@@ -218,6 +218,64 @@ TEST_F(BlendTest, EmptyMaskDrawsNothing) {
   EXPECT_EQ(Snapshot(), original);
 }
 
+// Wide masks go through the blender in blocks of 16 pixels (blocks of 0
+// skipped, blocks of 255 at alpha 100 copied, others mixed together) and the
+// remaining pixels one by one. Rows of 0, of 255, of 255 then noise, of
+// noise with runs of 0 and 255, and a ramp over every mask value, at widths
+// around the block size, against the per-pixel weight and mix.
+TEST(BlendWideMaskTest, EveryPixelMatchesItsWeightAndMix) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24); };
+  for (int w : {15, 16, 17, 31, 47, 48, 70}) {
+    const int h = 6;
+    TBitmap target(w, h, pf24bit);
+    for (int y = 0; y < h; ++y)
+      for (int i = 0; i < 3 * w; ++i) target.ScanLine(y)[i] = next();
+    TFxFont font(&target.Canvas());
+    TFxMask& mask = *font.Mask();
+    mask.DrawMaskEx(u"", TSize{w, h}, TPoint{});
+    for (int x = 0; x < w; ++x) {
+      mask.ScanLine(0)[x] = 0;
+      mask.ScanLine(1)[x] = 255;
+      mask.ScanLine(2)[x] = x < 16 ? 255 : next();
+      const std::uint8_t v = next();
+      mask.ScanLine(3)[x] = (x / 5) % 3 == 0 ? 0 : (x / 5) % 3 == 1 ? 255 : v;
+      mask.ScanLine(4)[x] = static_cast<std::uint8_t>(x * 37 + 11);
+      mask.ScanLine(5)[x] = static_cast<std::uint8_t>(255 - x * 37);
+    }
+    TBitmap& fore = font.Blender()->ForeBmp();
+    fore.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int i = 0; i < 3 * w; ++i) fore.ScanLine(y)[i] = next();
+    TBitmap background(w, h, pf24bit);
+    background.Assign(&target);
+    const TColor colour = RGBToColor(250, 3, 128);
+    for (bool ex : {false, true})
+      for (std::uint8_t alpha : {0, 1, 50, 70, 80, 99, 100}) {
+        target.Assign(&background);
+        target.Canvas().Brush = TBrush{clBlack, bsClear};
+        if (ex)
+          font.Blender()->BlendEx(0, 0, alpha, mask);
+        else
+          font.Blender()->Blend(0, 0, colour, alpha, mask);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const std::uint32_t wt = MaskWeight(mask.ScanLine(y)[x], AlphaFactor(alpha));
+            const std::uint8_t* c = background.ScanLine(y) + 3 * x;
+            const std::uint8_t* k = fore.ScanLine(y) + 3 * x;
+            const std::uint8_t solid[3] = {128, 3, 250};
+            if (!ex) k = solid;
+            const std::uint8_t* got = target.ScanLine(y) + 3 * x;
+            for (int ch = 0; ch < 3; ++ch) {
+              const std::uint8_t expected = wt == 255 ? k[ch] : MixToward(c[ch], k[ch], wt);
+              ASSERT_EQ(got[ch], expected) << (ex ? "BlendEx" : "Blend") << " width " << w << " alpha " << int(alpha)
+                                           << " at " << x << "," << y << " channel " << ch;
+            }
+          }
+      }
+  }
+}
+
 TEST(BlendAssignTest, CopiesForeBmpOnly) {
   TFxBlend a(nullptr), b(nullptr);
   a.ForeBmp().SetSize(2, 1);

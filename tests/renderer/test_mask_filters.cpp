@@ -135,6 +135,28 @@ TEST_F(FilterTest, BlurMatchesTheNaive25TapSum) {
     }
 }
 
+// Masks wide enough for Blur's 16-pixel blocks, with blocks and a remainder
+// in each row; solid areas of 255 and 0 reach the largest and smallest
+// 25-sample sums.
+TEST_F(FilterTest, BlurMatchesTheNaive25TapSumOnWideMasks) {
+  for (int w : {16, 31, 32, 48, 70})
+    for (int h : {2, 5, 12}) {
+      Image image = Noise(w, h, 5 + w * 7 + h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if ((x / 11 + y / 3) % 3 == 0)
+            image[y][x] = 255;
+          else if ((x / 11 + y / 3) % 3 == 1)
+            image[y][x] = 0;
+      for (int amount : {1, 50, 88, 100}) {
+        Make(image).Blur(static_cast<std::uint8_t>(amount));
+        ASSERT_EQ(Read(), ReferenceBlur(image, amount)) << w << "x" << h << " amount " << amount;
+      }
+    }
+  Make(Filled(40, 9, 255)).Blur(100);
+  EXPECT_EQ(Read(), Filled(40, 9, 255));
+}
+
 TEST_F(FilterTest, BlurProbeValues) {
   Image dot = Filled(9, 9, 0);
   dot[4][4] = 255;
