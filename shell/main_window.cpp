@@ -179,11 +179,14 @@ TfrmTavix::~TfrmTavix() {
   // The controls go first; the script host, which may still hold references
   // to them through the scripts, shuts down after them.
   tmrClearMem_->stop();
-  const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  for (QWidget* child : children) delete child;
+  // Widgets being destroyed still send events through this window's filter:
+  // let go of them first.
+  if (scroll_box_) scroll_box_->viewport()->removeEventFilter(this);
   fx_label_ = nullptr;
   scroll_box_ = nullptr;
   scroll_content_ = nullptr;
+  const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* child : children) delete child;
   StopScriptHost();
 }
 

@@ -2,19 +2,49 @@
 
 #include <unistd.h>
 
-#include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <memory>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcInstance, "velmora.instance", QtWarningMsg)
 
 namespace {
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 3000;
+
+// The hand-over message: a tag line, then the arguments in UTF-8, each ended
+// by a zero byte. Anything else that connects is not a start, and a peer
+// that sends more than kMaxMessage bytes is dropped unread.
+constexpr char kMessageTag[] = "velmora-start\n";
+constexpr qsizetype kMaxMessage = 1 << 20;
+
+QByteArray EncodeArguments(const QStringList& arguments) {
+  QByteArray message(kMessageTag);
+  for (const QString& argument : arguments) {
+    message += argument.toUtf8().replace('\0', QByteArray());
+    message += '\0';
+  }
+  return message;
+}
+
+// The arguments of a complete message; nothing for anything else.
+std::optional<QStringList> DecodeArguments(const QByteArray& message) {
+  if (!message.startsWith(kMessageTag)) return std::nullopt;
+  QByteArray rest = message.mid(qsizetype(sizeof kMessageTag) - 1);
+  if (!rest.isEmpty() && !rest.endsWith('\0')) return std::nullopt;
+  QStringList arguments;
+  qsizetype start = 0;
+  while (start < rest.size()) {
+    const qsizetype end = rest.indexOf('\0', start);
+    arguments << QString::fromUtf8(rest.constData() + start, end - start);
+    start = end + 1;
+  }
+  return arguments;
+}
 }  // namespace
 
 QString TSingleInstance::DefaultServerName() {
@@ -60,13 +90,7 @@ bool TSingleInstance::SendToRunning(const QStringList& arguments) {
   QLocalSocket socket;
   socket.connectToServer(server_name_);
   if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-  QByteArray message;
-  {
-    QDataStream out(&message, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << arguments;
-  }
-  socket.write(message);
+  socket.write(EncodeArguments(arguments));
   socket.waitForBytesWritten(kWriteTimeoutMs);
   socket.disconnectFromServer();
   if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWriteTimeoutMs);
@@ -77,19 +101,22 @@ bool TSingleInstance::SendToRunning(const QStringList& arguments) {
 void TSingleInstance::AcceptConnections() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     auto buffer = std::make_shared<QByteArray>();
-    connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] { buffer->append(socket->readAll()); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
+    auto append = [socket, buffer] {
       buffer->append(socket->readAll());
-      QDataStream in(buffer.get(), QIODevice::ReadOnly);
-      in.setVersion(QDataStream::Qt_6_0);
-      QStringList arguments;
-      in >> arguments;
-      const bool complete = in.status() == QDataStream::Ok;
+      if (buffer->size() > kMaxMessage) {
+        buffer->clear();
+        socket->abort();
+      }
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, append);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer, append] {
+      append();
+      const std::optional<QStringList> arguments = DecodeArguments(*buffer);
       socket->deleteLater();
       // Whatever else connected (a half message, a probe) is not a start.
-      if (!complete) return;
-      qCDebug(lcInstance) << "activation requested with" << arguments;
-      emit activationRequested(arguments);
+      if (!arguments) return;
+      qCDebug(lcInstance) << "activation requested with" << *arguments;
+      emit activationRequested(*arguments);
     });
   }
 }

@@ -143,7 +143,7 @@ const Expected kControls[] = {
     {"rbNone", "QRadioButton", "None", {}, {}, {}},
     {"edFontName", "QLineEdit", std::nullopt, {}, {}, {}},
     {"btntestbtn", "QAbstractButton", std::nullopt, {}, {}, {}},
-    {"ievPreviewBox", "QListWidget", std::nullopt, {}, {}, {}},
+    {"ievPreviewBox", "TThumbnailView", std::nullopt, {}, {}, {}},
     {"gbShadow", "QGroupBox", std::nullopt, {}, {}, {}},
     {"cbShadow", "QCheckBox", "Show Shadow", {}, {}, {}},
     {"spShadow", "ColorSwatch", std::nullopt, {}, {}, {}},
@@ -157,7 +157,7 @@ const Expected kControls[] = {
     {"rbStretched", "QRadioButton", "Stretched", {}, {}, {}},
     {"rbCenter", "QRadioButton", "Center", {}, {}, {}},
     {"rbNormal", "QRadioButton", "Normal", {}, {}, {}},
-    {"imTexturePreview", "QLabel", std::nullopt, {}, {}, {}},
+    {"imTexturePreview", "TPictureBox", std::nullopt, {}, {}, {}},
     {"btnOpenPic", "QPushButton", "Select &Picture", {}, {}, {}},
     {"btnClearPic", "QPushButton", "&Clear Picture", {}, {}, {}},
     {"gbGradual", "QGroupBox", std::nullopt, {}, {}, {}},
@@ -309,9 +309,8 @@ TEST_F(MainWindowTest, SettingsPagesAndStartChoices) {
   EXPECT_TRUE(Get<QRadioButton>("rbLeftToRight")->isChecked());  // another group
   EXPECT_TRUE(Get<QWidget>("edFontName")->isHidden());
   EXPECT_TRUE(Get<QWidget>("btntestbtn")->isHidden());
-  auto* preview = Get<QLabel>("imTexturePreview");
+  auto* preview = Get<QWidget>("imTexturePreview");
   EXPECT_EQ(preview->size(), QSize(169, 161));
-  EXPECT_TRUE(preview->hasScaledContents());
 }
 
 // Names of the items of a bar, left to right ("|" for a separator); caption
@@ -331,7 +330,7 @@ QStringList BarItems(QToolBar* bar) {
 }
 
 TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderOnTwoRows) {
-  EXPECT_EQ(BarItems(Get<QToolBar>("FastBar")), QStringList({"dxBarOpen", "dxBarSaveSymFile", "dxBarSaveToBmp"}));
+  EXPECT_EQ(BarItems(Get<QToolBar>("FastBar")), QStringList({"dxBarOpen", "dxBarSaveSymFile", "dxBarSaveToBmp", "dxBarSaveToPng"}));
   EXPECT_EQ(BarItems(Get<QToolBar>("Other")),
             QStringList({"dxbOuline", "dxbStyle", "dxbForegroundColor", "dxbBackgroundColor", "dxbSize", "|",
                          "dxbVertMirror", "dxbHorzMirror"}));
@@ -382,7 +381,8 @@ TEST_F(MainWindowTest, MenusListTheirCommands) {
   for (QAction* action : bar->actions()) titles << action->text();
   EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "&Effect", "&Help"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
-            QStringList({"&New", "&Open", "&Save", "Export BMP", "&Print", "E&xit"}));
+            QStringList({"&New", "&Open", "&Save", "Export BMP", "Export PNG", "Export PNG (Transparent Background)",
+                         "&Print", "E&xit"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("View")), QStringList({"Translation Panel", "Symbol Library", "Settings Panel"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarEdit")), QStringList({"Foreground", "Background", "Size", "Outline", "Style"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubSettings")), QStringList({"Angle", "Alpha", "Blur", "Noise", "Spray"}));

@@ -102,7 +102,13 @@ const QByteArray kGui =
     "def GetFontName(index):\n"
     "    return 'Noto Sans CJK SC'\n"
     "def GetTempFiles():\n"
-    "    return []\n";
+    "    return []\n"
+    "class _NoStyles(object):\n"
+    "    def GetCount(self):\n"
+    "        return 0\n"
+    "    def _UninstallFonts(self):\n"
+    "        pass\n"
+    "FontManager = _NoStyles()\n";
 
 enum class Files { Plain, Scrambled, PlainOverStaleScrambled, None };
 
