@@ -16,7 +16,7 @@ When it is left as None the folder is found like this:
 Functions
 ---------
 GetWords(word)          Chinese words (simplified) for an English word, best first.
-AdvanceTranslate(word)  one extra word for set phrases ("thank you"), or "".
+AdvanceTranslate(word)  one extra word for set phrases ("good luck"), or "".
 IterSymbolTree()        the symbol library, nodes in top-down order.
 FillSymbolTree(add_node, add_sub_node, node_move_up)
                         feeds IterSymbolTree() to the host's tree functions.
@@ -27,6 +27,7 @@ on its own.
 """
 
 import json
+import math
 import os
 import re
 import sqlite3
@@ -56,10 +57,10 @@ LABEL_COSTS = {
     "literary": 8.0, "classical": 8.0, "archaic": 8.0, "old": 8.0, "arch.": 8.0,
     "in former times": 6.0, "bound form": 5.0, "idiom": 0.0, "proverb": 4.0,
     "saying": 2.0, "dialect": 4.0, "tw": 4.0, "hk": 4.0, "cantonese": 4.0,
-    "slang": 4.0, "internet slang": 4.0, "vulgar": 6.0, "derog.": 4.0,
+    "slang": 12.0, "internet slang": 12.0, "vulgar": 6.0, "derog.": 4.0,
     "coll.": 1.0, "fig.": 2.0, "lit. and fig.": 1.0, "lit.": 1.0, "onom.": 4.0,
-    "loanword": 1.0, "neologism": 2.0, "formal": 1.0, "honorific": 2.0,
-    "humble": 2.0, "polite": 1.0, "name": 6.0, "surname": 20.0,
+    "loanword": 1.0, "neologism": 2.0, "formal": 3.0, "honorific": 3.0,
+    "humble": 3.0, "polite": 3.0, "name": 6.0, "surname": 20.0,
     "japanese surname": 20.0, "bird species of china": 6.0, "brand": 8.0,
     "prc": 0.0, "esp.": 0.0, "math.": 3.0, "computing": 3.0, "chemistry": 3.0,
     "medicine": 3.0, "tcm": 3.0, "physics": 3.0, "buddhism": 3.0, "botany": 3.0,
@@ -85,6 +86,30 @@ def note_is_label(note):
 # Match classes: how a sense relates to the looked-up words.
 EXACT, QUALIFIED, SHORT_HEAD, CONTAINS, ASIDE = range(5)
 CLASS_COST = {EXACT: 0.0, QUALIFIED: 6.0, SHORT_HEAD: 12.0, CONTAINS: 18.0, ASIDE: 30.0}
+# A qualifying note of one word ("spring (season)") tells homonyms apart
+# rather than narrowing the sense, so it costs less than a longer one.
+SHORT_NOTE_COST = 3.0
+# Extra cost of a sense in which the word only appears inside a quoted
+# phrase or idiom: 马脚 'the cat (as in "let the cat out of the bag")'.
+IN_PHRASE_COST = 14.0
+# A bare English word is taken as mostly a noun when the translations of
+# its noun senses outweigh those of its verb senses ("to water") this many
+# times, each translation weighed by its cost turned back into a count
+# (10 ** (-cost / FREQ_WEIGHT)): "water", "wind", "spring"; not "hope" or
+# "fear".  Its verb senses then cost VERB_SENSE_COST more, which puts them
+# after short phrases holding the noun (风, 东风 "east wind", then 绕 "to
+# wind"); "to water" ranks the other way round.
+NOUN_MASS_RATIO = 3.0
+VERB_SENSE_COST = 16.0
+# Cost per power of ten of a word's count (jieba), and of a sense's
+# position: per earlier sense group (and per earlier gloss in its group)
+# with another meaning.  Earlier senses with the same meaning ("to thank;
+# thanks; thank you") cost nothing, and the count of a word is shared
+# among its meanings, so a word whose other senses mean something else
+# counts less for this one.
+FREQ_WEIGHT = 3.0
+GROUP_COST, GLOSS_COST, MAX_POSITION_COST = 2.5, 0.6, 8.0
+SHARE_WEIGHT = 0.75
 
 
 def tokens(text):
@@ -134,16 +159,91 @@ def match_class(core, qualified, query):
     return None
 
 
+def note_quotes_phrase(note):
+    """True for a note saying the sense belongs to a longer phrase:
+    'as in "let the cat out of the bag"', 'in the phrase ...'."""
+    low = note.lower().strip()
+    return low.startswith(("as in ", "in the phrase", "in the expression", "in the idiom",
+                           "in the saying", "from the idiom")) or \
+        (low.startswith("in ") and '"' in low)
+
+
+def qualifier_cost(notes):
+    """Class cost of a sense with qualifying notes (see SHORT_NOTE_COST)."""
+    qualifying = [n for n in notes if not note_is_label(n)]
+    if not qualifying:
+        return 0.0
+    if all(len(tokens(n)) <= 1 for n in qualifying):
+        return SHORT_NOTE_COST
+    return CLASS_COST[QUALIFIED]
+
+
+def is_verb_sense(sense):
+    """True for a gloss of the form "to ..." ("to water (plants etc)")."""
+    words = tokens(_PAREN_RE.sub(" ", _BRACKET_RE.sub(" ", sense)))
+    return len(words) > 1 and words[0] == "to"
+
+
+def word_forms(words):
+    """The tokens of a gloss with the base forms of plurals ("thanks" also
+    gives "thank"), for telling whether two glosses share a meaning."""
+    out = set()
+    for w in words:
+        if w in STOP_TOKENS:
+            continue
+        out.add(w)
+        if w.endswith("s") and not w.endswith("ss") and len(w) > 3:
+            out.add(w[:-1])
+    return out
+
+
+def encode_glosses(groups):
+    """An entry's glosses (lists of core token lists per sense group) as text:
+    groups separated by "|", glosses by ";", tokens by " "."""
+    return "|".join(";".join(" ".join(g) for g in group) for group in groups)
+
+
+def decode_glosses(text):
+    return [[g.split() for g in group.split(";")] for group in (text or "").split("|")]
+
+
+def context_cost(groups, gi, si, query, shared=True):
+    """Cost of the position of gloss `si` of sense group `gi` of an entry
+    (`groups`: its glosses' core tokens per group) for the query tokens, plus
+    (`shared`) the share of the word's count that its other meanings take.
+    Single characters are left unshared: nearly every character lists many
+    meanings (radical, classifier, old uses), and their counts are judged by
+    their own rules (level, readings)."""
+    wanted = word_forms(query)
+    if not wanted:
+        return min(gi * GROUP_COST + si * GLOSS_COST, MAX_POSITION_COST)
+
+    def related(gloss):
+        return bool(word_forms(gloss) & wanted)
+
+    related_groups = [any(related(g) for g in group) for group in groups]
+    before = sum(1 for r in related_groups[:gi] if not r)
+    inside = sum(1 for g in groups[gi][:si] if not related(g)) if gi < len(groups) else si
+    other = sum(1 for r in related_groups if not r)
+    position = min(before * GROUP_COST + inside * GLOSS_COST, MAX_POSITION_COST)
+    if not shared:
+        return position
+    return position + SHARE_WEIGHT * FREQ_WEIGHT * math.log10(1 + other)
+
+
 def match_cost(core, qualified, query, all_tokens=None):
     """Cost of a sense for the query (lower is better); None when unrelated.
+    `qualified` is a bool or the qualifier_cost() of the sense's notes.
     `all_tokens`, the sense's tokens including its notes, lets a word that
     only appears in a note count as a weak match."""
-    found = match_class(core, qualified, query)
+    found = match_class(core, bool(qualified), query)
     if found is None:
         if all_tokens is not None and all(t in all_tokens for t in query):
             return CLASS_COST[ASIDE]
         return None
     cls, extra = found
+    if cls == QUALIFIED and not isinstance(qualified, bool):
+        return float(qualified)       # a qualifier_cost()
     return CLASS_COST[cls] + min(extra, 12) * 0.5
 
 
@@ -252,14 +352,17 @@ def reset_connection():
 # Look-up
 
 def _normalise(word):
+    """(query tokens without a leading article, whether it was "to")."""
     if isinstance(word, (bytes, bytearray)):
         word = bytes(word).decode("utf-8", "replace")
     if not isinstance(word, str):
-        return []
+        return [], False
     word = word.strip()
     if not word or len(word) > MAX_QUERY_CHARS:
-        return []
-    return strip_article(tokens(word))
+        return [], False
+    words = tokens(word)
+    query = strip_article(words)
+    return query, len(query) < len(words) and words[0] == "to"
 
 
 def _term_candidates(term, extra_cost):
@@ -274,28 +377,60 @@ def _term_candidates(term, extra_cost):
         return [], False
 
 
+# Bonus of a word whose characters each translate one word of a phrase
+# (好运 for "good luck": 好 "good", 运 "luck").
+SPELLED_OUT_BONUS = 4.0
+
+
+def _spelled_out(query):
+    """A test for words whose characters translate the phrase word by word:
+    every content word of the query has its own character among the word's."""
+    content = [t for t in query if t not in STOP_TOKENS]
+    if len(content) < 2:
+        return lambda simp: False
+    char_sets = []
+    for t in content:
+        found, _ = _term_candidates(t, 0.0)
+        char_sets.append(set(w for w, _ in found if len(w) == 1))
+
+    def test(simp):
+        if len(simp) < len(content):
+            return False
+        used = set()
+        for chars in char_sets:
+            hit = next((i for i, c in enumerate(simp) if c in chars and i not in used), None)
+            if hit is None:
+                return False
+            used.add(hit)
+        return True
+    return test
+
+
 def _phrase_candidates(query):
     """Senses holding the query words in a row, or failing that all of them."""
     phrase = " + ".join('"%s"' % t.replace('"', '""') for t in query)
     every = " AND ".join('"%s"' % t.replace('"', '""') for t in query)
-    sql = ("SELECT s.text, s.bias, w.simp, w.base FROM sense_fts f "
-           "JOIN sense s ON s.id = f.rowid JOIN word w ON w.id = s.word_id "
+    sql = ("SELECT s.text, s.bias, s.sense_group, s.gloss, w.simp, w.base, w.glosses "
+           "FROM sense_fts f JOIN sense s ON s.id = f.rowid JOIN word w ON w.id = s.word_id "
            "WHERE sense_fts MATCH ? LIMIT 3000")
     out = []
+    spelled = None
     for match in (phrase, every):
-        for text, bias, simp, base in _query(sql, (match,)):
+        for text, bias, gi, si, simp, base, glosses in _query(sql, (match,)):
             core, notes = split_sense(text)
-            qualified = any(not _is_label(n) for n in notes)
-            cost = match_cost(core, qualified, query, set(tokens(text)))
-            if cost is not None:
-                out.append((simp, cost + bias + base))
+            cost = match_cost(core, qualifier_cost(notes), query, set(tokens(text)))
+            if cost is None:
+                continue
+            cost += bias + base + context_cost(decode_glosses(glosses), gi, si, query,
+                                               len(simp) > 1)
+            if spelled is None:
+                spelled = _spelled_out(query)
+            if spelled(simp):
+                cost -= SPELLED_OUT_BONUS
+            out.append((simp, cost))
         if out:
             break
     return out
-
-
-def _is_label(note):
-    return note_is_label(note)
 
 
 def _rank(candidates):
@@ -310,14 +445,18 @@ def _rank(candidates):
 def GetWords(word):
     """Chinese words (simplified) for an English word or phrase, best first,
     at most 50.  Case and surrounding blanks do not matter; plurals and -ing
-    forms also find their base word."""
+    forms also find their base word; "to water" puts verbs first."""
     try:
-        query = _normalise(word)
+        query, verb = _normalise(word)
         if not query:
             return []
         if len(query) == 1:
             term = query[0]
-            found, exact = _term_candidates(term, 0.0)
+            found, exact = [], False
+            if verb:
+                found, exact = _term_candidates("to " + term, 0.0)
+            if not found:
+                found, exact = _term_candidates(term, 0.0)
             # "dogs" finds "dog"; the base form weighs less when the form
             # itself is a sense somewhere ("evening" is not "even").
             for form, cost in base_forms(term):
@@ -340,7 +479,7 @@ _PHRASES = {
     "good evening": "晚上好", "good night": "晚安",
     "happy birthday": "生日快乐", "happy new year": "新年快乐",
     "happy spring festival": "春节快乐", "merry christmas": "圣诞快乐",
-    "good luck": "好运", "best of luck": "祝你好运",
+    "good luck": "祝你好运", "best of luck": "祝你好运",
     "welcome": "欢迎", "goodbye": "再见", "bye": "再见", "see you": "再见",
     "best wishes": "万事如意", "all the best": "万事如意",
     "congratulations": "恭喜", "cheers": "干杯", "sorry": "对不起",
@@ -353,8 +492,9 @@ _PHRASES = {
 
 
 def AdvanceTranslate(word):
-    """One more word for a set phrase ("thank you" -> "谢谢"), or "" when the
-    phrase is not known or the word would only repeat GetWords' first answer."""
+    """One more word for a set phrase ("good luck" -> "祝你好运"), or "" when
+    the phrase is not known or GetWords already lists the word (the panel
+    then shows it once, at its ranked place)."""
     try:
         if isinstance(word, (bytes, bytearray)):
             word = bytes(word).decode("utf-8", "replace")
@@ -362,13 +502,10 @@ def AdvanceTranslate(word):
             return ""
         key = " ".join(tokens(word.replace("'", "")))
         extra = _PHRASES.get(key, "")
-        # Without the dictionary nothing is found, set phrases included.
-        if extra and _db() is None:
+        # Without the dictionary GetWords lists nothing and the set phrase
+        # still answers.
+        if extra and extra in GetWords(word):
             return ""
-        if extra:
-            first = GetWords(word)
-            if first and first[0] == extra:
-                return ""
         return extra
     except Exception as err:
         _report("phrase look-up failed: %s: %s" % (err.__class__.__name__, err))

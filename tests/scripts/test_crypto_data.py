@@ -95,6 +95,31 @@ RANKING = [
     ("Dragon",     {"龙"},               1, "cli"),
     ("to eat",     {"吃"},               1, "import"),
     ("evening",    {"晚上"},             1, "import"),
+    # everyday words and phrases whose first answers a bilingual user checks
+    ("thank you",  {"谢谢"},             1, "import"),
+    ("good luck",  {"好运"},             1, "import"),
+    ("sky",        {"天", "天空"},        1, "import"),
+    ("snow",       {"雪"},               1, "import"),
+    ("wind",       {"风"},               1, "import"),
+    ("child",      {"孩子", "儿童"},      1, "import"),
+    ("teacher",    {"老师", "教师"},      3, "import"),
+    ("spring",     {"春", "春天"},        3, "import"),
+    ("luck",       {"幸运", "运气", "运"}, 1, "import"),
+    ("hope",       {"希望"},             1, "import"),
+    ("to water",   {"浇水", "浇", "浇灌"}, 1, "import"),
+]
+
+# Words that must not be among the first answers: senses where the English
+# word only appears inside a quoted phrase or as slang, verb senses of a
+# word that is mostly a noun, rare characters, polite-formal words.
+NOT_NEAR_TOP = [
+    ("cat",        {"马脚", "哈基米", "喵星人"}, 5),
+    ("water",      {"浇灌", "浇", "溍"},         10),
+    ("wind",       {"绕", "蜿蜒"},               3),
+    ("spring",     {"纵身"},                     5),
+    ("fire",       {"解雇", "施放"},             5),
+    ("thank you",  {"领教", "有劳"},             1),
+    ("good luck",  {"造化"},                     1),
 ]
 
 HOSTILE = [
@@ -107,7 +132,7 @@ HOSTILE = [
 PHRASES = [
     ("hello", "你好"), ("Hi", "你好"), ("thank you", "谢谢"), ("thanks", "谢谢"),
     ("I love you", "我爱你"), ("good morning", "早上好"), ("happy birthday", "生日快乐"),
-    ("happy new year", "新年快乐"), ("good luck", "好运"), ("goodbye", "再见"),
+    ("happy new year", "新年快乐"), ("good luck", "祝你好运"), ("goodbye", "再见"),
     ("  Best Wishes ", "万事如意"),
 ]
 
@@ -154,6 +179,13 @@ class RankingTest(unittest.TestCase):
         self.assertNotIn("愛", self.crypto.GetWords("love"))
         self.assertNotIn("龍", self.crypto.GetWords("dragon"))
 
+    def test_marked_senses_are_not_near_the_top(self):
+        for word, unwanted, within in NOT_NEAR_TOP:
+            with self.subTest(word=word):
+                got = self.crypto.GetWords(word)
+                self.assertTrue(got)
+                self.assertFalse(unwanted & set(got[:within]), got[:within])
+
     def test_rare_and_marked_words_come_after_plain_ones(self):
         # word that should rank before the other for the query
         rows = [
@@ -163,6 +195,10 @@ class RankingTest(unittest.TestCase):
             ("horse", "马", "马匹"),
             ("river", "河", "河川"),
             ("water", "水", "水儿"),
+            ("snow", "雪", "白雪"),            # the head character before its compound
+            ("music", "音乐", "乐"),           # 乐 yuè is the rarer reading
+            ("thank you", "谢谢", "领教"),     # everyday word before the formal one
+            ("cat", "猫只", "哈基米"),         # slang after plain words
         ]
         for word, first, later in rows:
             with self.subTest(word=word):
@@ -209,18 +245,17 @@ class AdvanceTranslateTest(unittest.TestCase):
         for word, expected in PHRASES:
             with self.subTest(word=word):
                 got = self.crypto.AdvanceTranslate(word)
-                first = self.crypto.GetWords(word)[:1]
-                if first == [expected]:
-                    self.assertEqual(got, "")
-                else:
-                    self.assertEqual(got, expected)
+                listed = self.crypto.GetWords(word)
+                self.assertEqual(got, "" if expected in listed else expected)
+                self.assertNotIn(got, listed)
 
-    def test_never_repeats_the_first_word(self):
-        for word in [p for p, _ in PHRASES] + ["love", "dragon", "hello", "welcome"]:
+    def test_listed_words_are_not_repeated(self):
+        # "thank you": 谢谢 is GetWords' first answer, so there is no extra;
+        # "good luck": the wish 祝你好运 is no dictionary word and comes extra.
+        for word, extra in (("thank you", ""), ("Thank you", ""), ("good luck", "祝你好运"),
+                            ("welcome", ""), ("hello", "")):
             with self.subTest(word=word):
-                extra = self.crypto.AdvanceTranslate(word)
-                first = self.crypto.GetWords(word)[:1]
-                self.assertNotEqual([extra], first)
+                self.assertEqual(self.crypto.AdvanceTranslate(word), extra)
 
     def test_plain_words_have_no_extra(self):
         for word in ("love", "water", "dragon", "xyzzy", ""):
