@@ -493,18 +493,21 @@ _PHRASES = {
 
 def AdvanceTranslate(word):
     """One more word for a set phrase ("good luck" -> "祝你好运"), or "" when
-    the phrase is not known or GetWords already lists the word (the panel
-    then shows it once, at its ranked place)."""
+    the phrase is not known, GetWords already lists the word (the panel
+    then shows it once, at its ranked place) or the dictionary is unusable."""
     try:
         if isinstance(word, (bytes, bytearray)):
             word = bytes(word).decode("utf-8", "replace")
         if not isinstance(word, str) or len(word) > MAX_QUERY_CHARS:
             return ""
+        listed = GetWords(word)
+        # Without a usable dictionary the panel finds nothing at all, so that
+        # a damaged installation shows up as such and not as a half answer.
+        if _db() is None or _conn_failed:
+            return ""
         key = " ".join(tokens(word.replace("'", "")))
         extra = _PHRASES.get(key, "")
-        # Without the dictionary GetWords lists nothing and the set phrase
-        # still answers.
-        if extra and extra in GetWords(word):
+        if extra and extra in listed:
             return ""
         return extra
     except Exception as err:

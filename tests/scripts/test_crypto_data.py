@@ -270,7 +270,7 @@ class MissingDatabaseTest(unittest.TestCase):
         with redirect_stderr(err):
             self.assertEqual(crypto.GetWords("love"), [])
             self.assertEqual(crypto.GetWords("ice cream"), [])
-            self.assertEqual(crypto.AdvanceTranslate("hello"), "你好")
+            self.assertEqual(crypto.AdvanceTranslate("hello"), "")
             self.assertEqual(list(crypto.IterSymbolTree()), [])
             self.assertEqual(crypto.GetWords("water"), [])
         self.assertEqual(err.getvalue().count("crypto:"), 1, err.getvalue())

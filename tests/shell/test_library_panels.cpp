@@ -151,6 +151,11 @@ class LibraryPanelsTest : public ::testing::Test {
     ASSERT_TRUE(Window().Started()) << Window().StartError().toStdString();
     ASSERT_NE(Window().Scripts(), nullptr);
     Seen().errors.clear();
+    // Short names for the tree functions, for the tests' script lines.
+    Host().Execute(
+        "def _n(t):\n"
+        "    return (t, u'S' + t, u'p' + t, u'm' + t)\n"
+        "A, S, U = spam.AddNode, spam.AddSubNode, spam.NodeMoveUp\n");
   }
 };
 
@@ -190,10 +195,6 @@ TEST_F(LibraryPanelsTest, NoStylesLeaveGalleryAndListEmptyAndNoStyleChangeRuns) 
 
 TEST_F(LibraryPanelsTest, ScriptCallsBuildTheTreeByTheInsertionRules) {
   TSymbolTreeModel& model = *Window().SymbolTree();
-  Host().Execute(
-      "def _n(t):\n"
-      "    return (t, u'S' + t, u'p' + t, u'm' + t)\n"
-      "A, S, U = spam.AddNode, spam.AddSubNode, spam.NodeMoveUp\n");
   struct Step {
     const char* calls;     // script lines run in order
     const char* tree;      // the whole tree afterwards
