@@ -290,8 +290,9 @@ void TfrmTavix::CreateToolBars() {
   };
 
   fast_bar_ = make_bar("FastBar", tr("FastBar"));
-  // Icons only: the first row is narrow for all three bars.
+  // Small icons only: the first row has to hold the look of the symbol too.
   fast_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  fast_bar_->setIconSize(QSize(16, 16));
   fast_bar_->addAction(dxBarOpen_);
   fast_bar_->addAction(dxBarSaveSymFile_);
   fast_bar_->addAction(dxBarSaveToBmp_);
@@ -334,10 +335,13 @@ void TfrmTavix::CreateToolBars() {
   AddToolBarSpin(effect_bar_, "dxbNoise", tr("Noise"), 0, 255, 3, false);
   AddToolBarSpin(effect_bar_, "dxbSpray", tr("Spray"), 0, 255, 3, false);
 
+  // The first row holds the file commands and the look of the symbol; the
+  // shadow and effect values share the second, so that every item fits the
+  // window's width instead of hiding behind an overflow button.
   addToolBar(Qt::TopToolBarArea, fast_bar_);
   addToolBar(Qt::TopToolBarArea, other_bar_);
-  addToolBar(Qt::TopToolBarArea, shadow_bar_);
   addToolBarBreak(Qt::TopToolBarArea);
+  addToolBar(Qt::TopToolBarArea, shadow_bar_);
   addToolBar(Qt::TopToolBarArea, effect_bar_);
 }
 

@@ -344,10 +344,18 @@ TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderOnTwoRows) {
   auto* fast = Get<QToolBar>("FastBar");
   auto* shadow = Get<QToolBar>("Shadow");
   auto* effect = Get<QToolBar>("Effect");
-  EXPECT_EQ(fast->y(), shadow->y());
   EXPECT_EQ(Get<QToolBar>("Other")->y(), fast->y());
-  EXPECT_GE(effect->y(), fast->y() + fast->height());
-  EXPECT_TRUE(window->toolBarBreak(effect));
+  EXPECT_GE(shadow->y(), fast->y() + fast->height());
+  EXPECT_EQ(effect->y(), shadow->y());
+  EXPECT_TRUE(window->toolBarBreak(shadow));
+  // Every item of both rows is on screen at the window's start size.
+  for (const char* bar : {"FastBar", "Other", "Shadow", "Effect"}) {
+    SCOPED_TRACE(bar);
+    auto* toolbar = Get<QToolBar>(bar);
+    EXPECT_LE(toolbar->geometry().right(), window->width());
+    for (QAction* action : toolbar->actions())
+      if (!action->isSeparator()) EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible()) << action->objectName().toStdString();
+  }
 
   EXPECT_EQ(Get<QSpinBox>("dxbSize")->width(), 58);
   EXPECT_EQ(Get<QComboBox>("dxbStyle")->width(), 100);
