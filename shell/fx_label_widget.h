@@ -76,3 +76,21 @@ class TFxLabelWidget : public QWidget {
   // resize notification does not hand the same size back to the label.
   bool following_label_ = false;
 };
+
+// Holds a label's updating state for a scope: everything set meanwhile
+// renders once when the scope ends (unless an outer scope holds it too).
+class TLabelUpdateScope {
+ public:
+  explicit TLabelUpdateScope(TFxLabelWidget* label) : label_(label), was_(label && label->Updating()) {
+    if (label_) label_->SetUpdating(true);
+  }
+  ~TLabelUpdateScope() {
+    if (label_ && !was_) label_->SetUpdating(false);
+  }
+  TLabelUpdateScope(const TLabelUpdateScope&) = delete;
+  TLabelUpdateScope& operator=(const TLabelUpdateScope&) = delete;
+
+ private:
+  TFxLabelWidget* label_;
+  bool was_;
+};

@@ -110,15 +110,7 @@ void TfrmTavix::dxBarNewClick() {
     if (!fx_label_) return;
     {
       // The empty caption and the default effect render once together.
-      const bool was_updating = fx_label_->Updating();
-      fx_label_->SetUpdating(true);
-      struct Release {
-        TFxLabelWidget* label;
-        bool was;
-        ~Release() {
-          if (!was) label->SetUpdating(false);
-        }
-      } release{fx_label_, was_updating};
+      TLabelUpdateScope once(fx_label_);
       fx_label_->SetCaption(std::u16string());
       if (Scripts()) host_->ApplyDefaultEffect();
     }
@@ -138,15 +130,7 @@ void TfrmTavix::dxBarOpenSymFileClick() {
     bool ok = false;
     {
       // The file's settings render once, whatever number of them changes.
-      const bool was_updating = fx_label_->Updating();
-      fx_label_->SetUpdating(true);
-      struct Release {
-        TFxLabelWidget* label;
-        bool was;
-        ~Release() {
-          if (!was) label->SetUpdating(false);
-        }
-      } release{fx_label_, was_updating};
+      TLabelUpdateScope once(fx_label_);
       ok = ToBoolean(host_->CallScript(ScriptFunction::LoadSymFile, {file}));
     }
     // The panel's groups and the tool bar follow the loaded symbol.
