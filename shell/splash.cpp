@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -34,13 +35,16 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
       tr("Velmora is open source software. It comes with ABSOLUTELY NO WARRANTY, "
          "to the extent permitted by law. The fonts it uses belong to their authors "
          "and are used under their own licences."));
-  // The licences of the symbol library and dictionary data go below the notice.
-  auto* data_notice = new QLabel(lower_panel_);
+  // The licences of the symbol library and dictionary data, in a tab of
+  // their own that scrolls.
+  auto* data_notice = new QLabel;
   data_notice->setObjectName(QStringLiteral("laDataNotice"));
   data_notice->setWordWrap(true);
-  data_notice->setVisible(false);
+  data_notice->setText(
+      tr("Dictionary: CC-CEDICT (\u00a9 MDBG and contributors), CC BY-SA 4.0; the dictionary "
+         "database is a derived work under the same licence. Characters: the Unihan database "
+         "(\u00a9 Unicode, Inc.), under the Unicode License. Word frequencies: jieba (MIT)."));
   layout->addWidget(notice);
-  layout->addWidget(data_notice);
 
   auto* tabs = new QTabWidget(lower_panel_);
   tabs->setObjectName(QStringLiteral("pgcAbout"));
@@ -62,6 +66,12 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
   links_layout->addWidget(link);
   links_layout->addStretch();
   tabs->addTab(links, tr("Links / Acknowledgements"));
+  auto* data = new QScrollArea;
+  data->setObjectName(QStringLiteral("tsDataLicences"));
+  data->setFrameShape(QFrame::NoFrame);
+  data->setWidgetResizable(true);
+  data->setWidget(data_notice);
+  tabs->addTab(data, tr("Data Licences"));
   layout->addWidget(tabs, 1);
 
   auto* ok = new QPushButton(tr("OK"), lower_panel_);

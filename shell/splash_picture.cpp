@@ -1,14 +1,11 @@
 #include "splash_picture.h"
 
-#include <QPainter>
 #include <cstring>
 
 #include "bitmap.h"
 
-#ifdef VELMORA_RENDERER_TEXT
 #include "canvas.h"
 #include "font.h"
-#endif
 
 namespace {
 
@@ -51,7 +48,6 @@ QImage ImageFromBitmap(const TBitmap& bitmap) {
 QImage RenderSplashPicture() {
   TBitmap bitmap(kSplashPictureWidth, kSplashPictureHeight, pf24bit);
   FillBackground(bitmap);
-#ifdef VELMORA_RENDERER_TEXT
   TCanvas& canvas = bitmap.Canvas();
   canvas.Font.SetName("Noto Serif CJK SC");
   canvas.Font.SetCharset(GB2312_CHARSET);
@@ -60,33 +56,11 @@ QImage RenderSplashPicture() {
   canvas.TextOut(40, 20, u"国");
   canvas.Font.SetName("DejaVu Serif");
   canvas.Font.SetCharset(ANSI_CHARSET);
-  canvas.Font.SetHeight(-54);
+  canvas.Font.SetHeight(-44);
   canvas.Font.SetColor(0xF0F8FF);
-  canvas.TextOut(270, 104, u"Velmora");
-  canvas.Font.SetHeight(-16);
+  canvas.TextOut(252, 108, u"Velmora");
+  canvas.Font.SetHeight(-14);
   canvas.Font.SetColor(0x9AB4D8);
-  canvas.TextOut(274, 176, u"Chinese characters as artwork");
+  canvas.TextOut(256, 170, u"Chinese characters as artwork");
   return ImageFromBitmap(bitmap);
-#else
-  // Same design drawn by Qt while the renderer has no text output yet.
-  QImage image = ImageFromBitmap(bitmap);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  QFont glyph(QStringLiteral("Noto Serif CJK SC"));
-  glyph.setPixelSize(200);
-  painter.setFont(glyph);
-  painter.setPen(QColor(0xF0, 0xC8, 0x3C));
-  painter.drawText(QRect(40, 20, 220, 250), Qt::AlignCenter, QStringLiteral("国"));
-  QFont name(QStringLiteral("DejaVu Serif"));
-  name.setPixelSize(54);
-  painter.setFont(name);
-  painter.setPen(QColor(0xFF, 0xF8, 0xF0));
-  painter.drawText(QPoint(270, 160), QStringLiteral("Velmora"));
-  QFont line(QStringLiteral("DejaVu Serif"));
-  line.setPixelSize(16);
-  painter.setFont(line);
-  painter.setPen(QColor(0xD8, 0xB4, 0x9A));
-  painter.drawText(QPoint(274, 192), QStringLiteral("Chinese characters as artwork"));
-  return image;
-#endif
 }
