@@ -91,7 +91,7 @@ inline std::int64_t Renders() { return TheLabel().RenderCount(); }
 // The label's picture as an image (a deep copy).
 inline QImage LabelPicture() { return CycleWindow().FxLabel()->Snapshot(); }
 
-class CycleTest : public ::testing::Test {
+class __attribute__((visibility("hidden"))) CycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(CycleWindow().Started()) << CycleWindow().StartError().toStdString();

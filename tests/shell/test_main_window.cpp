@@ -222,11 +222,11 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsKindCaptionAndRange) {
     // Scripts look controls up by name: a name must not be taken twice.
     EXPECT_LE(all.size(), 1);
     EXPECT_TRUE(object->inherits(e.kind)) << object->metaObject()->className();
-    if (e.caption) EXPECT_EQ(CaptionOf(object), *e.caption);
+    if (e.caption) { EXPECT_EQ(CaptionOf(object), *e.caption); }
     if (auto* spin = qobject_cast<QSpinBox*>(object)) {
-      if (e.minimum) EXPECT_EQ(spin->minimum(), *e.minimum);
-      if (e.maximum) EXPECT_EQ(spin->maximum(), *e.maximum);
-      if (e.value) EXPECT_EQ(spin->value(), *e.value);
+      if (e.minimum) { EXPECT_EQ(spin->minimum(), *e.minimum); }
+      if (e.maximum) { EXPECT_EQ(spin->maximum(), *e.maximum); }
+      if (e.value) { EXPECT_EQ(spin->value(), *e.value); }
     }
   }
 }
@@ -354,7 +354,7 @@ TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderOnTwoRows) {
     auto* toolbar = Get<QToolBar>(bar);
     EXPECT_LE(toolbar->geometry().right(), window->width());
     for (QAction* action : toolbar->actions())
-      if (!action->isSeparator()) EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible()) << action->objectName().toStdString();
+      if (!action->isSeparator()) { EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible()) << action->objectName().toStdString(); }
   }
 
   EXPECT_EQ(Get<QSpinBox>("dxbSize")->width(), 58);

@@ -168,10 +168,12 @@ TEST(ScriptStart, ScriptFilesAndStartFailures) {
       EXPECT_FALSE(result.errors.contains(QStringLiteral("error box:"))) << result.errors.toStdString();
     }
     // A plain file always rewrites its scrambled twin.
-    if (c.gui_files == Files::PlainOverStaleScrambled || c.gui_files == Files::Plain)
+    if (c.gui_files == Files::PlainOverStaleScrambled || c.gui_files == Files::Plain) {
       EXPECT_EQ(Read(folder.filePath(QStringLiteral("gui.co"))), Scrambled(c.gui));
-    if (c.crypto_files == Files::PlainOverStaleScrambled)
+    }
+    if (c.crypto_files == Files::PlainOverStaleScrambled) {
       EXPECT_EQ(Read(folder.filePath(QStringLiteral("crypto.co"))), Scrambled(kCrypto));
+    }
     // A scrambled file alone is only read.
     if (c.gui_files == Files::Scrambled) {
       EXPECT_EQ(Read(folder.filePath(QStringLiteral("gui.co"))), Scrambled(c.gui));

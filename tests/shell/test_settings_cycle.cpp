@@ -122,7 +122,7 @@ TEST_F(CycleTest, EveryPanelControlReachesTheLabelWithOneRendering) {
     EXPECT_TRUE(c.label_has_it());
     EXPECT_EQ(Renders() - renders, 1);
     EXPECT_NE(LabelPicture(), before);
-    if (c.bar) EXPECT_EQ(Find<QSpinBox>(c.bar)->value(), c.bar_value);
+    if (c.bar) { EXPECT_EQ(Find<QSpinBox>(c.bar)->value(), c.bar_value); }
   }
 
   // The refresh shows the label back: scramble the panel quietly, refresh.
