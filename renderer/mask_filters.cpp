@@ -115,7 +115,28 @@ void TFxMask::Outline() {
     const std::uint8_t* mid = BufferScanLine(r, copy.data());
     const std::uint8_t* down = BufferScanLine(r + 1, copy.data());
     std::uint8_t* dst = BufferScanLine(r, Data_.data());
-    for (std::int32_t x = 1; x < Width_ - 1; ++x) {
+    std::int32_t x = 1;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: |a - b| of bytes as the sum of the two
+    // saturating differences, the four summed in 16 bits, shifted, and
+    // packed back with unsigned saturation (the min with 255).
+    const __m128i zero = _mm_setzero_si128();
+    auto absdiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
+    for (; x + 16 <= Width_ - 1; x += 16) {
+      auto at = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      const __m128i d0 = absdiff(at(down + x), at(up + x));
+      const __m128i d1 = absdiff(at(mid + x + 1), at(mid + x - 1));
+      const __m128i d2 = absdiff(at(down + x - 1), at(up + x + 1));
+      const __m128i d3 = absdiff(at(down + x + 1), at(up + x - 1));
+      const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi8(d1, zero)),
+                                       _mm_add_epi16(_mm_unpacklo_epi8(d2, zero), _mm_unpacklo_epi8(d3, zero)));
+      const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi8(d1, zero)),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(d2, zero), _mm_unpackhi_epi8(d3, zero)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                       _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
+    }
+#endif
+    for (; x < Width_ - 1; ++x) {
       const std::uint32_t e = AbsDiff(down[x], up[x]) + AbsDiff(mid[x + 1], mid[x - 1]) +
                               AbsDiff(down[x - 1], up[x + 1]) + AbsDiff(down[x + 1], up[x - 1]);
       dst[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(e >> 2, 255));

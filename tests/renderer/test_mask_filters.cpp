@@ -112,7 +112,8 @@ TEST_F(FilterTest, OutlineMatchesReferenceAndLeavesThinMasksAlone) {
     const char* name;
     int w, h;
   };
-  const Row rows[] = {{"height 2", 6, 2}, {"width 2", 2, 6}, {"1x1", 1, 1}, {"3x3", 3, 3}, {"noise", 17, 11}};
+  const Row rows[] = {{"height 2", 6, 2}, {"width 2", 2, 6}, {"1x1", 1, 1}, {"3x3", 3, 3}, {"noise", 17, 11},
+                     {"wide noise", 53, 9}, {"sixteen-wide interior", 18, 4}};
   for (const Row& r : rows) {
     const Image image = Noise(r.w, r.h, 7 + r.w);
     Make(image).Outline();
