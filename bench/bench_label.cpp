@@ -8,31 +8,11 @@
 #include "bitmap.h"
 #include "canvas.h"
 #include "label.h"
+#include "label_scene.h"
 
 namespace {
 
 constexpr char16_t kGuo[] = u"\u56FD";
-
-// A loaded label at height 280, aqHigh, white back colour; `full` switches
-// on the shadow (blur 88), the gradient, blur 50 and alpha 80.
-struct LabelScene {
-  explicit LabelScene(bool full) {
-    label.IncludeState(csUpdating);
-    ApplyMainLabelSettings(label);
-    label.Font().SetHeight(-280);
-    label.Font().SetColor(clBlack);
-    TFxEffect& fx = *label.Effect()->FontEffect();
-    if (full) {
-      fx.Shadow()->SetEnabled(true);
-      fx.Gradual()->SetEnabled(true);
-      fx.SetBlur(50);
-      fx.SetAlpha(80);
-    }
-    label.ExcludeState(csUpdating);
-    label.Reset();
-  }
-  TFxLabel label;
-};
 
 void BM_LabelRender(benchmark::State& state) {
   LabelScene scene(state.range(0) != 0);

@@ -53,30 +53,11 @@
 
 #include "bitmap.h"
 #include "label.h"
+#include "label_scene.h"
 
 namespace {
 
 // --- Our label (as in bench_label.cpp) -----------------------------------------
-
-struct LabelScene {
-  explicit LabelScene(bool full) {
-    label.IncludeState(csUpdating);
-    ApplyMainLabelSettings(label);
-    label.Font().SetHeight(-280);
-    label.Font().SetColor(clBlack);
-    TFxEffect& fx = *label.Effect()->FontEffect();
-    if (full) {
-      fx.Shadow()->SetEnabled(true);
-      fx.Gradual()->SetEnabled(true);
-      fx.SetBlur(50);
-      fx.SetAlpha(80);
-    }
-    label.ExcludeState(csUpdating);
-    label.Reset();
-    label.DrawToBitmap();
-  }
-  TFxLabel label;
-};
 
 void BM_LabelRender(benchmark::State& state) {
   LabelScene scene(state.range(0) != 0);

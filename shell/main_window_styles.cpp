@@ -5,6 +5,7 @@
 #include "script_host.h"
 
 #include "main_window.h"
+#include "output_commands.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -29,12 +30,6 @@ constexpr std::int64_t kMaxStyles = 1000;
 // each find some of their own.
 constexpr char16_t kPreviewSamples[] = u"永字国國书書龙龍";
 
-QImage WrapLabelBitmap(const TBitmap& bitmap) {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return QImage();
-  return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_BGR888)
-      .copy();
-}
-
 // The text in the face at the given pixel height, black on white, drawn by
 // the program's renderer.
 QImage RenderFaceText(const std::u16string& text, const std::string& face, int pixel_height) {
@@ -51,7 +46,7 @@ QImage RenderFaceText(const std::u16string& text, const std::string& face, int p
   label.Effect()->SetQuality(aqHigh);
   label.Effect()->SetBackColor(clWhite);
   label.Loaded();
-  return WrapLabelBitmap(label.Bitmap());
+  return BitmapToImage(label.Bitmap());
 }
 
 // Draws picture centred in box, shrunk (aspect kept) when it is larger.

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "bitmap.h"
-
 #include "canvas.h"
 #include "font.h"
+#include "output_commands.h"
 
 namespace {
 
@@ -30,21 +30,6 @@ void FillBackground(TBitmap& bitmap) {
 
 }  // namespace
 
-QImage ImageFromBitmap(const TBitmap& bitmap) {
-  if (bitmap.PixelFormat() != pf24bit || bitmap.Width() <= 0 || bitmap.Height() <= 0) return QImage();
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* src = bitmap.ScanLine(y);
-    uchar* dst = image.scanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      dst[x * 3 + 0] = src[x * 3 + 2];
-      dst[x * 3 + 1] = src[x * 3 + 1];
-      dst[x * 3 + 2] = src[x * 3 + 0];
-    }
-  }
-  return image;
-}
-
 QImage RenderSplashPicture() {
   TBitmap bitmap(kSplashPictureWidth, kSplashPictureHeight, pf24bit);
   FillBackground(bitmap);
@@ -62,5 +47,5 @@ QImage RenderSplashPicture() {
   canvas.Font.SetHeight(-14);
   canvas.Font.SetColor(0x9AB4D8);
   canvas.TextOut(256, 170, u"Chinese characters as artwork");
-  return ImageFromBitmap(bitmap);
+  return BitmapToImage(bitmap);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "marked_picture.h"
 #include "blend.h"
 #include "canvas.h"
 #include "fx_font.h"
@@ -326,25 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Amounts, NoiseTest, ::testing::ValuesIn(kNoiseRows),
 
 // --- texture -------------------------------------------------------------------
 
-// A w x h green picture with a red top-left pixel.
-std::unique_ptr<TBitmap> MarkedPicture(int w, int h) {
-  auto b = std::make_unique<TBitmap>(w, h, pf24bit);
-  b->Canvas().Brush = TBrush{clLime, bsSolid};
-  b->Canvas().FillRect(Rect(0, 0, w, h));
-  b->ScanLine(0)[0] = 0, b->ScanLine(0)[1] = 0, b->ScanLine(0)[2] = 255;
-  return b;
-}
-
 constexpr TRGB kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlack{0, 0, 0};
-
-// Positions of the red marker pixels in a bitmap.
-std::vector<TPoint> Markers(const TBitmap& b) {
-  std::vector<TPoint> out;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (b.PixelRGB(x, y) == kRed) out.push_back(TPoint{x, y});
-  return out;
-}
 
 struct TextureRow {
   const char* name;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "marked_picture.h"
 #include "canvas.h"
 #include "label.h"
 #include "properties.h"
@@ -326,23 +327,6 @@ TEST(PlacementTest, EmptyCaptionShrinksToShadowMarginsAndBorder) {
 
 constexpr TRGB kRed{255, 0, 0}, kLime{0, 255, 0};
 
-std::unique_ptr<TBitmap> Marked(int w, int h) {
-  auto b = std::make_unique<TBitmap>(w, h, pf24bit);
-  b->Canvas().Brush = TBrush{clLime, bsSolid};
-  b->Canvas().FillRect(Rect(0, 0, w, h));
-  std::uint8_t* p = b->ScanLine(0);
-  p[0] = 0, p[1] = 0, p[2] = 255;
-  return b;
-}
-
-std::vector<TPoint> Markers(const TBitmap& b) {
-  std::vector<TPoint> out;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      if (b.PixelRGB(x, y) == kRed) out.push_back(TPoint{x, y});
-  return out;
-}
-
 struct BackRow {
   const char* name;
   TBackGroundMode mode;
@@ -366,7 +350,7 @@ TEST_P(BackGroundTest, PictureOverTheBrushFill) {
   TBitmap canvas(r.cw, r.ch, pf24bit);
   TCanvas& c = canvas.Canvas();
   c.Brush = TBrush{clBlue, bsClear};
-  auto pic = Marked(r.pw, r.ph);
+  auto pic = MarkedPicture(r.pw, r.ph);
   TFxGraphicControl::DrawBackGround(c, r.rect, r.mode, pic.get());
   EXPECT_EQ(c.Brush.Style, bsClear);
   const auto marks = Markers(canvas);
@@ -386,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, BackGroundTest, ::testing::ValuesIn(kBackRows),
 TEST(BackGroundTest, CentreOfLargerPicturesIsNegative) {
   for (const auto& [pw, x] : {std::pair{30, -5}, std::pair{25, -2}}) {
     TBitmap canvas(20, 20, pf24bit);
-    auto pic = Marked(pw, 30);
+    auto pic = MarkedPicture(pw, 30);
     std::uint8_t* p = pic->ScanLine(5) + 3 * (-x);
     p[0] = 255, p[1] = 0, p[2] = 0;
     TFxGraphicControl::DrawBackGround(canvas.Canvas(), Rect(0, 0, 20, 20), bmCenter, pic.get());
@@ -405,7 +389,7 @@ TEST(BackGroundTest, LabelWithEmptyPictureIsPlainColour) {
 TEST(BackGroundTest, LabelTilesItsPictureUnderTheText) {
   Fixture f;
   f.label.Effect()->SetBackGroundMode(bmTiled);
-  f.label.Effect()->BackGround()->SetGraphic(Marked(16, 16));
+  f.label.Effect()->BackGround()->SetGraphic(MarkedPicture(16, 16));
   const TFxMask& m = *f.label.TextEngine()->Mask();
   int seen = 0;
   for (int y = 0; y < m.Height(); y += 16)

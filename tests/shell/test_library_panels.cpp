@@ -30,6 +30,7 @@
 #include "fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
+#include "program_folder.h"
 #include "style_combo.h"
 #include "symbol_tree.h"
 #include "thumbnail_view.h"
@@ -86,12 +87,8 @@ Dialogs& Seen() {
 QString ProgramFolder() {
   static QTemporaryDir folder;
   static const bool made = [] {
-    bool ok = folder.isValid();
-    ok = ok && QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/shell/crypto.py"), folder.filePath("crypto.py"));
-    QFile gui(folder.filePath("gui.py"));
-    ok = ok && gui.open(QIODevice::WriteOnly) && gui.write(kGuiScript) > 0;
-    gui.close();
-    ok = ok && QDir(folder.path()).mkdir("Libs") && QDir(folder.path()).mkdir("data");
+    bool ok = folder.isValid() && FillProgramFolder(folder.path(), {{"crypto.py"}, {{"gui.py", kGuiScript}}});
+    ok = ok && QDir(folder.path()).mkdir("data");
     // A damaged dictionary: not an SQLite file at all.
     QFile db(folder.filePath("data/velmora.db"));
     ok = ok && db.open(QIODevice::WriteOnly) && db.write(QByteArray(4096, 'x')) > 0;

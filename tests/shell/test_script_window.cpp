@@ -25,6 +25,7 @@
 #include "fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
+#include "program_folder.h"
 #include "symbol_tree.h"
 
 namespace py = pybind11;
@@ -49,12 +50,7 @@ Dialogs& Seen() {
 QString ProgramFolder() {
   static QTemporaryDir folder;
   static const bool made = [] {
-    const QString build = QStringLiteral(VELMORA_BINARY_DIR "/shell/");
-    bool ok = folder.isValid();
-    for (const char* script : {"crypto.py", "gui.py"})
-      ok = ok && QFile::copy(build + QLatin1String(script), folder.filePath(QLatin1String(script)));
-    ok = ok && QFile::link(build + QStringLiteral("data"), folder.filePath(QStringLiteral("data")));
-    return ok && QDir(folder.path()).mkdir(QStringLiteral("Libs"));
+    return folder.isValid() && FillProgramFolder(folder.path(), {{"crypto.py", "gui.py"}, {}, true});
   }();
   EXPECT_TRUE(made);
   return folder.path();

@@ -15,24 +15,6 @@
 
 namespace {
 
-TEST(SplashPicture, BitmapRowsBecomeImageRowsInRedGreenBlue) {
-  TestApp();
-  TBitmap bitmap(3, 2, pf24bit);
-  // Pixel (1, 0): blue 10, green 20, red 30; pixel (2, 1): blue 200, green 100, red 50.
-  bitmap.ScanLine(0)[3] = 10;
-  bitmap.ScanLine(0)[4] = 20;
-  bitmap.ScanLine(0)[5] = 30;
-  bitmap.ScanLine(1)[6] = 200;
-  bitmap.ScanLine(1)[7] = 100;
-  bitmap.ScanLine(1)[8] = 50;
-  const QImage image = ImageFromBitmap(bitmap);
-  ASSERT_EQ(image.size(), QSize(3, 2));
-  EXPECT_EQ(image.pixelColor(1, 0), QColor(30, 20, 10));
-  EXPECT_EQ(image.pixelColor(2, 1), QColor(50, 100, 200));
-  EXPECT_EQ(image.pixelColor(0, 1), QColor(0, 0, 0));
-  EXPECT_TRUE(ImageFromBitmap(TBitmap(2, 2, pf8bit)).isNull());
-}
-
 TEST(SplashPicture, IsTheDesignedSizeAndNotBlank) {
   TestApp();
   const QImage picture = RenderSplashPicture();

@@ -27,6 +27,7 @@
 #include "fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
+#include "program_folder.h"
 #include "style_combo.h"
 #include "thumbnail_view.h"
 
@@ -89,12 +90,7 @@ std::vector<QString>& Errors() {
 QString ProgramFolder() {
   static QTemporaryDir folder;
   static const bool made = [] {
-    bool ok = folder.isValid();
-    ok = ok && QFile::copy(QStringLiteral(VELMORA_BINARY_DIR "/shell/crypto.py"), folder.filePath("crypto.py"));
-    QFile gui(folder.filePath("gui.py"));
-    ok = ok && gui.open(QIODevice::WriteOnly) && gui.write(kGuiScript) > 0;
-    gui.close();
-    return ok && QDir(folder.path()).mkdir("Libs");
+    return folder.isValid() && FillProgramFolder(folder.path(), {{"crypto.py"}, {{"gui.py", kGuiScript}}});
   }();
   EXPECT_TRUE(made);
   return folder.path();
