@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bitmap.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "label.h"
 #include "label_scene.h"
 

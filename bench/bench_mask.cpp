@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bitmap.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
-#include "random.h"
+#include "platform/random.h"
 
 #include <vector>
 

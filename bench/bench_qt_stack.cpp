@@ -51,7 +51,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "label.h"
 #include "label_scene.h"
 

@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
-#include "fx_label_widget.h"
+#include "widgets/fx_label_widget.h"
 #include "main_window.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bitmap.h"
-#include "text.h"
+#include "platform/bitmap.h"
+#include "platform/text.h"
 
 namespace {
 

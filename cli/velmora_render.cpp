@@ -14,12 +14,12 @@
 
 #include <filesystem>
 
-#include "bitmap.h"
-#include "font.h"
+#include "platform/bitmap.h"
+#include "platform/font.h"
 #include "fx_font.h"
-#include "ini_file.h"
+#include "platform/ini_file.h"
 #include "label.h"
-#include "text.h"
+#include "platform/text.h"
 
 namespace {
 

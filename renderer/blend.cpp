@@ -2,10 +2,10 @@
 
 #include "blend.h"
 
-#include "bitmap.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
-#include "graphic.h"
+#include "platform/graphic.h"
 
 #include <cstring>
 

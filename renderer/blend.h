@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "mask.h"
-#include "persistent.h"
-#include "types.h"
+#include "platform/persistent.h"
+#include "platform/types.h"
 
 class TBitmap;
 class TCanvas;

@@ -2,8 +2,8 @@
 
 #include "effect_settings.h"
 
-#include "ini_file.h"
-#include "properties.h"
+#include "platform/ini_file.h"
+#include "platform/properties.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "graphic.h"
-#include "persistent.h"
-#include "types.h"
+#include "platform/graphic.h"
+#include "platform/persistent.h"
+#include "platform/types.h"
 
 class TCustomIniFile;
 

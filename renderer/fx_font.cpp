@@ -24,10 +24,10 @@ std::int32_t TFxFont::TextWidth(std::u16string_view Text) { return TextExtent(Te
 #include <cstdlib>
 #include <vector>
 
-#include "bitmap.h"
-#include "canvas.h"
-#include "graphic.h"
-#include "random.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/graphic.h"
+#include "platform/random.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "blend.h"
-#include "properties.h"
+#include "platform/properties.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "bitmap.h"
-#include "canvas.h"
-#include "font.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
 #include "fx_font.h"
 #include "label_params.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "bmp_io.h"
-#include "properties.h"
-#include "text.h"
+#include "platform/bmp_io.h"
+#include "platform/properties.h"
+#include "platform/text.h"
 
 namespace {
 

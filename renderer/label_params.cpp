@@ -3,7 +3,7 @@
 #include "label_params.h"
 
 #include "graphic_control.h"
-#include "properties.h"
+#include "platform/properties.h"
 
 // --- TCustomParam -------------------------------------------------------------
 

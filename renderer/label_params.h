@@ -10,7 +10,7 @@
 
 #include "effect_settings.h"
 #include "fx_quality.h"
-#include "graphic.h"
+#include "platform/graphic.h"
 
 class TFxGraphicControl;
 

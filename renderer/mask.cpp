@@ -12,12 +12,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "bitmap.h"
-#include "canvas.h"
-#include "font.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
 #include "fx_font.h"
-#include "text.h"
-#include "text_p.h"
+#include "platform/text.h"
+#include "platform/text_p.h"
 
 namespace {
 

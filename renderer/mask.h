@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fx_quality.h"
-#include "persistent.h"
-#include "types.h"
+#include "platform/persistent.h"
+#include "platform/types.h"
 
 class TBitmap;
 class TFxFont;

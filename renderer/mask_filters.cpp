@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mask.h"
-#include "random.h"
+#include "platform/random.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <string>
 
-#include "persistent.h"
-#include "properties.h"
+#include "platform/persistent.h"
+#include "platform/properties.h"
 #include "script_error.h"
 
 namespace py = pybind11;

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "bmp_io.h"
-#include "types.h"
+#include "platform/bmp_io.h"
+#include "platform/types.h"
 
 namespace fs = std::filesystem;
 

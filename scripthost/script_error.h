@@ -2,7 +2,7 @@
 // The error a failing script call, expression or statement becomes in the
 // host. what() is the text shown to the user, e.g. "ValueError: bad".
 
-#include "types.h"
+#include "platform/types.h"
 
 class EScriptError : public Exception {
  public:

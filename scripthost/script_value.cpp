@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cctype>
 
-#include "types.h"
+#include "platform/types.h"
 
 namespace {
 

@@ -43,20 +43,20 @@
 #include <cstdio>
 #include <exception>
 
-#include "bar_spin_edit.h"
+#include "widgets/bar_spin_edit.h"
 #include "bridge.h"
-#include "color_button.h"
+#include "widgets/color_button.h"
 #include "console.h"
-#include "color_swatch.h"
-#include "fx_label_widget.h"
+#include "widgets/color_swatch.h"
+#include "widgets/fx_label_widget.h"
 #include "help.h"
 #include "label_layout.h"
-#include "picture_box.h"
+#include "widgets/picture_box.h"
 #include "skin.h"
 #include "splash.h"
-#include "style_combo.h"
-#include "symbol_tree.h"
-#include "thumbnail_view.h"
+#include "widgets/style_combo.h"
+#include "widgets/symbol_tree.h"
+#include "widgets/thumbnail_view.h"
 
 namespace py = pybind11;
 

@@ -24,7 +24,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "fx_label_widget.h"
+#include "widgets/fx_label_widget.h"
 #include "output_commands.h"
 
 namespace {

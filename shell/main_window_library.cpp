@@ -13,11 +13,11 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "fx_label_widget.h"
-#include "style_combo.h"
-#include "symbol_tree.h"
-#include "thumbnail_view.h"
-#include "tree_icons.h"
+#include "widgets/fx_label_widget.h"
+#include "widgets/style_combo.h"
+#include "widgets/symbol_tree.h"
+#include "widgets/thumbnail_view.h"
+#include "widgets/tree_icons.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include <algorithm>
 #include <string>
 
-#include "bar_spin_edit.h"
-#include "color_button.h"
-#include "color_swatch.h"
-#include "color_value.h"
-#include "fx_label_widget.h"
-#include "picture_box.h"
-#include "thumbnail_view.h"
+#include "widgets/bar_spin_edit.h"
+#include "widgets/color_button.h"
+#include "widgets/color_swatch.h"
+#include "widgets/color_value.h"
+#include "widgets/fx_label_widget.h"
+#include "widgets/picture_box.h"
+#include "widgets/thumbnail_view.h"
 
 namespace py = pybind11;
 

@@ -13,11 +13,11 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "font_coverage.h"
-#include "fx_label_widget.h"
+#include "platform/font_coverage.h"
+#include "widgets/fx_label_widget.h"
 #include "label.h"
-#include "style_combo.h"
-#include "thumbnail_view.h"
+#include "widgets/style_combo.h"
+#include "widgets/thumbnail_view.h"
 
 namespace py = pybind11;
 

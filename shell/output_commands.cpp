@@ -14,8 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "bitmap.h"
-#include "bmp_io.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
 
 namespace {
 

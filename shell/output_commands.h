@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "types.h"
+#include "platform/types.h"
 
 class QDialog;
 class QPainter;

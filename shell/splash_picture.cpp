@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "bitmap.h"
-#include "canvas.h"
-#include "font.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
 #include "output_commands.h"
 
 namespace {

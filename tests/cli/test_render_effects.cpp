@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "run_render.h"
-#include "bitmap.h"
-#include "bmp_io.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
+#include "platform/canvas.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "run_render.h"
-#include "bitmap.h"
-#include "bmp_io.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "bitmap.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 
 // A w x h green (lime) picture with a red top-left pixel.
 inline std::unique_ptr<TBitmap> MarkedPicture(int w, int h) {

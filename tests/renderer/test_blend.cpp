@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "blend.h"
-#include "canvas.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
-#include "graphic.h"
+#include "platform/graphic.h"
 
 namespace {
 

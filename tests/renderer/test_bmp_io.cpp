@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "bmp_io.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
 
 namespace {
 

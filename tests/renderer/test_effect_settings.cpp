@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "effect_settings.h"
-#include "font.h"
-#include "graphic.h"
-#include "ini_file.h"
+#include "platform/font.h"
+#include "platform/graphic.h"
+#include "platform/ini_file.h"
 
 namespace {
 

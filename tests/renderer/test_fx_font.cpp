@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "marked_picture.h"
 #include "blend.h"
-#include "canvas.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
-#include "graphic.h"
-#include "random.h"
+#include "platform/graphic.h"
+#include "platform/random.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "bitmap.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
 #include "mask.h"
-#include "text.h"
-#include "text_p.h"
+#include "platform/text.h"
+#include "platform/text_p.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ini_file.h"
-#include "types.h"
+#include "platform/ini_file.h"
+#include "platform/types.h"
 
 namespace {
 

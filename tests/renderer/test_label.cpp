@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "marked_picture.h"
-#include "canvas.h"
+#include "platform/canvas.h"
 #include "label.h"
-#include "properties.h"
-#include "text.h"
+#include "platform/properties.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "label.h"
 #include "label_params.h"
 

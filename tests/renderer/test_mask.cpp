@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "bitmap.h"
-#include "canvas.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
 #include "mask.h"
-#include "text.h"
+#include "platform/text.h"
 
 namespace {
 

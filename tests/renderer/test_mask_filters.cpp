@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "canvas.h"
+#include "platform/canvas.h"
 #include "fx_font.h"
 #include "mask.h"
-#include "random.h"
+#include "platform/random.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <set>
 
-#include "bitmap.h"
-#include "bmp_io.h"
-#include "canvas.h"
-#include "font.h"
-#include "random.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
+#include "platform/canvas.h"
+#include "platform/font.h"
+#include "platform/random.h"
 
 namespace {
 

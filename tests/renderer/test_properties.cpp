@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "effect_settings.h"
-#include "font.h"
-#include "ini_file.h"
-#include "properties.h"
+#include "platform/font.h"
+#include "platform/ini_file.h"
+#include "platform/properties.h"
 
 namespace {
 

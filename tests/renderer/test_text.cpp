@@ -5,9 +5,9 @@
 #include <climits>
 #include <string>
 
-#include "bitmap.h"
-#include "canvas.h"
-#include "text.h"
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
+#include "platform/text.h"
 
 namespace {
 

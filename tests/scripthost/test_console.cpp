@@ -9,7 +9,7 @@
 
 #include "console.h"
 #include "script_value.h"
-#include "types.h"
+#include "platform/types.h"
 
 namespace {
 

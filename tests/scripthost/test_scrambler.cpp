@@ -7,7 +7,7 @@
 
 #include "scrambler.h"
 #include "temp_dir.h"
-#include "types.h"
+#include "platform/types.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "fx_label_widget.h"
+#include "widgets/fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"

@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "fx_label_widget.h"
+#include "widgets/fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
-#include "style_combo.h"
-#include "symbol_tree.h"
-#include "thumbnail_view.h"
+#include "widgets/style_combo.h"
+#include "widgets/symbol_tree.h"
+#include "widgets/thumbnail_view.h"
 
 namespace py = pybind11;
 

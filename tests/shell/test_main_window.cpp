@@ -29,10 +29,10 @@
 #include <memory>
 #include <optional>
 
-#include "color_button.h"
-#include "color_swatch.h"
-#include "color_value.h"
-#include "fx_label_widget.h"
+#include "widgets/color_button.h"
+#include "widgets/color_swatch.h"
+#include "widgets/color_value.h"
+#include "widgets/fx_label_widget.h"
 #include "label_layout.h"
 #include "main_window.h"
 #include "qt_app.h"

@@ -19,8 +19,8 @@
 #include <fstream>
 #include <random>
 
-#include "bitmap.h"
-#include "bmp_io.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
 #include "output_commands.h"
 #include "qt_app.h"
 

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "fx_label_widget.h"
+#include "widgets/fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
-#include "symbol_tree.h"
+#include "widgets/symbol_tree.h"
 
 namespace py = pybind11;
 

@@ -15,10 +15,10 @@
 #include <QMouseEvent>
 #include <functional>
 
-#include "bitmap.h"
-#include "bmp_io.h"
-#include "color_swatch.h"
-#include "picture_box.h"
+#include "platform/bitmap.h"
+#include "platform/bmp_io.h"
+#include "widgets/color_swatch.h"
+#include "widgets/picture_box.h"
 
 namespace {
 

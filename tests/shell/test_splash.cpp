@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <set>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "qt_app.h"
 #include "splash.h"
 #include "splash_picture.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "qt_app.h"
-#include "style_combo.h"
-#include "thumbnail_view.h"
+#include "widgets/style_combo.h"
+#include "widgets/thumbnail_view.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
-#include "font_coverage.h"
-#include "fx_label_widget.h"
+#include "platform/font_coverage.h"
+#include "widgets/fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
-#include "style_combo.h"
-#include "thumbnail_view.h"
+#include "widgets/style_combo.h"
+#include "widgets/thumbnail_view.h"
 
 namespace py = pybind11;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "qt_app.h"
-#include "symbol_tree.h"
-#include "tree_icons.h"
+#include "widgets/symbol_tree.h"
+#include "widgets/tree_icons.h"
 
 namespace {
 

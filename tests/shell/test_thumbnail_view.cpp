@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "qt_app.h"
-#include "thumbnail_view.h"
+#include "widgets/thumbnail_view.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <exception>
 
-#include "bitmap.h"
-#include "graphic.h"
+#include "platform/bitmap.h"
+#include "platform/graphic.h"
 #include "output_commands.h"
 
 TPictureBox::TPictureBox(QWidget* parent) : QFrame(parent), picture_(std::make_unique<TPicture>()) {

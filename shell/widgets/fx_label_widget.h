@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "bitmap.h"
+#include "platform/bitmap.h"
 #include "graphic_control.h"
 #include "label.h"
 
