@@ -3,9 +3,6 @@
 // by the scripts; the window asks for the path and passes it on. Every
 // output is the label's own picture, pixel for pixel.
 
-// The interpreter's headers come before Qt's (Qt's `slots` keyword).
-#include "script_host.h"
-
 #include "main_window.h"
 
 #include <QAbstractSpinBox>
@@ -24,8 +21,10 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "widgets/fx_label_widget.h"
 #include "output_commands.h"
+#include "script_host.h"
+#include "widgets/bitmap_image.h"
+#include "widgets/fx_label_widget.h"
 
 namespace {
 
@@ -110,7 +109,7 @@ void TfrmTavix::dxBarNewClick() {
     if (!fx_label_) return;
     {
       // The empty caption and the default effect render once together.
-      TLabelUpdateScope once(fx_label_);
+      TScopedFlag once = HoldLabelUpdating(fx_label_);
       fx_label_->SetCaption(std::u16string());
       if (Scripts()) host_->ApplyDefaultEffect();
     }
@@ -130,7 +129,7 @@ void TfrmTavix::dxBarOpenSymFileClick() {
     bool ok = false;
     {
       // The file's settings render once, whatever number of them changes.
-      TLabelUpdateScope once(fx_label_);
+      TScopedFlag once = HoldLabelUpdating(fx_label_);
       ok = ToBoolean(host_->CallScript(ScriptFunction::LoadSymFile, {file}));
     }
     // The panel's groups and the tool bar follow the loaded symbol.

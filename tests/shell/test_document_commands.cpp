@@ -19,6 +19,7 @@
 #include <random>
 
 #include "output_commands.h"
+#include "widgets/bitmap_image.h"
 
 namespace {
 

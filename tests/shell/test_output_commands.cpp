@@ -22,6 +22,7 @@
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
 #include "output_commands.h"
+#include "widgets/bitmap_image.h"
 #include "qt_app.h"
 
 namespace {

@@ -3,8 +3,6 @@
 // the label reached through MainForm. One interpreter per process: the
 // tests share one window.
 
-#include "script_host.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,9 +24,8 @@
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
+#include "script_host.h"
 #include "widgets/symbol_tree.h"
-
-namespace py = pybind11;
 
 namespace {
 
@@ -219,7 +216,7 @@ TEST_F(ScriptWindowTest, ScriptResultsAreConverted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
-    EXPECT_EQ(ScriptHost::CallObject(host->EvaluateObject(c.function), {}), c.expected);
+    EXPECT_EQ(host->EvaluateValue(std::string(c.function) + "()"), c.expected);
   }
   // The real contract functions, through their resolved references.
   EXPECT_EQ(ToString8(host->CallScript(ScriptFunction::GetFontName, {std::int64_t{1}})), "Noto Serif CJK SC");
@@ -231,10 +228,10 @@ TEST_F(ScriptWindowTest, ScriptResultsAreConverted) {
 
 TEST_F(ScriptWindowTest, TemporaryFilesOfTheScriptsAreListedForDeletion) {
   std::vector<std::string> files;
-  ScriptHost::ListToStrings(host->EvaluateObject("GetTempFiles()"), files);
+  host->EvaluateList("GetTempFiles()", files);
   const std::size_t before = files.size();
   host->Execute("_TEMP_FILES.append('/tmp/velmora-test-listed.bmp')\n");
-  ScriptHost::ListToStrings(host->EvaluateObject("GetTempFiles()"), files);
+  host->EvaluateList("GetTempFiles()", files);
   ASSERT_EQ(files.size(), before + 1);
   EXPECT_EQ(files.back(), "/tmp/velmora-test-listed.bmp");
   host->Execute("_TEMP_FILES.pop()\n");
