@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTreeView>
@@ -263,6 +265,40 @@ TEST_F(ScriptWindowTest, ScriptErrorInAHandlerIsShownAndTheProgramGoesOn) {
   host->ResolveScriptFunctions();
   EXPECT_TRUE(Window().RunGuarded([] { Window().RefreshControls(); }));
   EXPECT_EQ(Seen().errors.size(), 1u);
+}
+
+// A script sets its own functions as the events of the window's controls:
+// they run after the window's handler, with the control; an error in one is
+// shown like any handler's.
+TEST_F(ScriptWindowTest, ScriptFunctionsHandleTheControlsEvents) {
+  auto* spray = Get<QSpinBox>("seSpray");
+  const int old_spray = spray->value();
+  host->Execute(
+      "import spam\n"
+      "_calls = []\n"
+      "spam.MainForm.SpeedButton1.OnClick = lambda c: _calls.append('click %s %s' % (c.objectName, "
+      "spam.MainForm.laDictResult.text))\n"
+      "spam.MainForm.seSpray.OnChange = lambda c: _calls.append('spray %d %d' % (c.value, "
+      "spam.MainForm.dxbSpray.value))\n"
+      "def _broken(c):\n    raise ValueError('no outline today')\n"
+      "spam.MainForm.cbOutline.OnClick = _broken\n");
+  Get<QPushButton>("SpeedButton1")->click();
+  spray->setValue(old_spray + 3);
+  // The window's own handlers ran first: the look-up result, the tool bar.
+  EXPECT_EQ(host->Evaluate("_calls"), "['click SpeedButton1 found 0', 'spray " + std::to_string(old_spray + 3) + " " +
+                                          std::to_string(old_spray + 3) + "']");
+  Get<QCheckBox>("cbOutline")->click();
+  ASSERT_EQ(Seen().errors.size(), 1u);
+  EXPECT_EQ(Seen().errors[0], QStringLiteral("ValueError: no outline today"));
+  EXPECT_TRUE(Memo()->toPlainText().contains(QStringLiteral("in _broken")));
+
+  host->Execute(
+      "for _name in ('SpeedButton1', 'seSpray', 'cbOutline'):\n"
+      "    setattr(getattr(spam.MainForm, _name), 'OnClick' if _name != 'seSpray' else 'OnChange', None)\n");
+  Get<QCheckBox>("cbOutline")->click();
+  spray->setValue(old_spray);
+  EXPECT_EQ(Seen().errors.size(), 1u);
+  EXPECT_EQ(host->Evaluate("len(_calls)"), "2");
 }
 
 TEST_F(ScriptWindowTest, MemoKeepsTheLast1000Lines) {
