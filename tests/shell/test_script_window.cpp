@@ -117,14 +117,20 @@ TEST_F(ScriptWindowTest, StartLeavesTheWindowSetUpByTheScripts) {
   EXPECT_EQ(Get<QSpinBox>("dxbBlur")->value(), 88);
   EXPECT_EQ(Get<QSpinBox>("seOffsetX")->value(), 8);
   EXPECT_EQ(Get<QSpinBox>("dxbXOffset")->value(), 8);
-  // GuiInit filled the symbol tree through AddNode / AddSubNode / NodeMoveUp.
-  TSymbolTreeModel* tree = w.SymbolTree();
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Get<QTreeView>("vtrDictTree")->model(), tree);
-  EXPECT_GT(tree->rowCount(), 0);
-  EXPECT_GT(tree->NodeCount(), 1000);
+  // The symbol tree is the view's model.
+  ASSERT_NE(w.SymbolTree(), nullptr);
+  EXPECT_EQ(Get<QTreeView>("vtrDictTree")->model(), w.SymbolTree());
   // Nothing went wrong while loading.
   EXPECT_FALSE(Memo()->toPlainText().contains(QStringLiteral("Traceback"))) << Memo()->toPlainText().toStdString();
+}
+
+TEST_F(ScriptWindowTest, GuiInitFillsTheSymbolTreeFromTheDictionary) {
+  if (!VELMORA_HAVE_DICTIONARY) GTEST_SKIP() << "built without the dictionary database";
+  // GuiInit filled the symbol tree through AddNode / AddSubNode / NodeMoveUp.
+  TSymbolTreeModel* tree = Window().SymbolTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_GT(tree->rowCount(), 0);
+  EXPECT_GT(tree->NodeCount(), 1000);
 }
 
 TEST_F(ScriptWindowTest, ConsoleReachesTheLabelThroughMainForm) {
