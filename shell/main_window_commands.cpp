@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include "main_window_p.h"
 #include "output_commands.h"
 #include "script_host.h"
 #include "widgets/bitmap_image.h"
@@ -47,15 +48,10 @@ class TRepaintOnExit {
 // ---------------------------------------------------------------- creation
 
 void TfrmTavix::CreateDocumentCommands() {
-  auto make = [this](const char* name, const QString& caption) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(QString(caption).remove(QLatin1Char('&')));
-    return action;
-  };
-  dxBarSaveToPng_ = make("dxBarSaveToPng", tr("Export PNG"));
+  dxBarSaveToPng_ = MakeAction(this, "dxBarSaveToPng", tr("Export PNG"));
   dxBarSaveToPng_->setIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
-  dxBarSaveToPngTransparent_ = make("dxBarSaveToPngTransparent", tr("Export PNG (Transparent Background)"));
+  dxBarSaveToPngTransparent_ =
+      MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (Transparent Background)"));
   connect(dxBarSaveToPng_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(false); });
   connect(dxBarSaveToPngTransparent_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(true); });
 

@@ -28,12 +28,7 @@ constexpr int kClearMemIntervalMs = 10000;
 }  // namespace
 
 void TfrmTavix::CreateActions() {
-  auto make = [this](const char* name, const QString& caption) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(QString(caption).remove(QLatin1Char('&')));
-    return action;
-  };
+  auto make = [this](const char* name, const QString& caption) { return MakeAction(this, name, caption); };
   dxBarNew_ = make("dxBarNew", tr("&New"));
   dxBarNew_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
   dxBarOpen_ = make("dxBarOpen", tr("&Open"));

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the main window's construction files share.
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -12,6 +13,14 @@ template <typename T>
 T* Named(T* object, const char* name) {
   object->setObjectName(QString::fromLatin1(name));
   return object;
+}
+
+// A named command of the window; its tool tip is the caption without the
+// mnemonic's ampersand.
+inline QAction* MakeAction(QObject* parent, const char* name, const QString& caption) {
+  auto* action = Named(new QAction(caption, parent), name);
+  action->setToolTip(QString(caption).remove(QLatin1Char('&')));
+  return action;
 }
 
 // A named label; its buddy (if any) takes the focus on its mnemonic.
