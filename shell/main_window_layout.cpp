@@ -29,29 +29,51 @@ constexpr int kClearMemIntervalMs = 10000;
 
 void TfrmTavix::CreateActions() {
   auto make = [this](const char* name, const QString& caption) { return MakeAction(this, name, caption); };
+  // The desktop's standard keys; every menu entry has a mnemonic of its own.
   dxBarNew_ = make("dxBarNew", tr("&New"));
   dxBarNew_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+  SetStandardKeys(dxBarNew_, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
   dxBarOpen_ = make("dxBarOpen", tr("&Open"));
   dxBarOpen_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+  SetStandardKeys(dxBarOpen_, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
   dxBarSaveSymFile_ = make("dxBarSaveSymFile", tr("&Save"));
   dxBarSaveSymFile_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("Export BMP"));
+  SetStandardKeys(dxBarSaveSymFile_, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+  dxBarSaveAs_ = make("dxBarSaveAs", tr("Save &As"));
+  SetStandardKeys(dxBarSaveAs_, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("&Export BMP"));
   dxBarSaveToBmp_->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+  // Qt has no standard key for exporting; Ctrl+E is the common one.
+  dxBarSaveToBmp_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   dxBarPrint_ = make("dxBarPrint", tr("&Print"));
+  SetStandardKeys(dxBarPrint_, QKeySequence::Print, QKeySequence(Qt::CTRL | Qt::Key_P));
   dxBarExit_ = make("dxBarExit", tr("E&xit"));
-  dxBarShowDictionary_ = make("dxBarShowDictionary", tr("Translation Panel"));
-  dxBarShowSymbolLibrary_ = make("dxBarShowSymbolLibrary", tr("Symbol Library"));
-  dxBarSettings_ = make("dxBarSettings", tr("Settings Panel"));
-  for (QAction* toggle : {dxBarShowDictionary_, dxBarShowSymbolLibrary_, dxBarSettings_}) {
+  SetStandardKeys(dxBarExit_, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+  dxBarUndo_ = make("dxBarUndo", tr("&Undo"));
+  SetStandardKeys(dxBarUndo_, QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  dxBarUndo_->setEnabled(false);
+  dxBarRedo_ = make("dxBarRedo", tr("&Redo"));
+  QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+  for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+    if (!redo_keys.contains(key)) redo_keys << key;
+  dxBarRedo_->setShortcuts(redo_keys);
+  dxBarRedo_->setEnabled(false);
+  dxBarShowDictionary_ = make("dxBarShowDictionary", tr("&Translation Panel"));
+  dxBarShowSymbolLibrary_ = make("dxBarShowSymbolLibrary", tr("Symbol &Library"));
+  dxBarSettings_ = make("dxBarSettings", tr("&Settings Panel"));
+  dxBarShowInfo_ = make("dxBarShowInfo", tr("&Pronunciation && Meaning"));
+  for (QAction* toggle : {dxBarShowDictionary_, dxBarShowSymbolLibrary_, dxBarSettings_, dxBarShowInfo_}) {
     toggle->setCheckable(true);
     toggle->setChecked(true);
   }
   dxBarButton1_ = make("dxBarButton1", tr("&Help"));
-  dxBarButton1_->setShortcut(QKeySequence::HelpContents);
+  SetStandardKeys(dxBarButton1_, QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
   dxbAbout_ = make("dxbAbout", tr("&About"));
-  dxBCopyClipBoard_ = make("dxBCopyClipBoard", tr("Copy To ClipBoard"));
+  dxBCopyClipBoard_ = make("dxBCopyClipBoard", tr("&Copy To ClipBoard"));
+  SetStandardKeys(dxBCopyClipBoard_, QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C));
+  dxbUseAsDefault_ = make("dxbUseAsDefault", tr("Use as &Default Effect"));
 
-  dxbOuline_ = make("dxbOuline", tr("Outline"));
+  dxbOuline_ = make("dxbOuline", tr("&Outline"));
   dxbVertMirror_ = make("dxbVertMirror", tr("VertMirror"));
   dxbHorzMirror_ = make("dxbHorzMirror", tr("HorzMirror"));
   dxbShadowEnabled_ = make("dxbShadowEnabled", tr("Shadow"));
@@ -63,6 +85,11 @@ void TfrmTavix::CreateActions() {
   connect(dxBarNew_, &QAction::triggered, this, &TfrmTavix::dxBarNewClick);
   connect(dxBarOpen_, &QAction::triggered, this, &TfrmTavix::dxBarOpenSymFileClick);
   connect(dxBarSaveSymFile_, &QAction::triggered, this, &TfrmTavix::dxBarSaveSymFileClick);
+  connect(dxBarSaveAs_, &QAction::triggered, this, &TfrmTavix::dxBarSaveAsClick);
+  connect(dxBarUndo_, &QAction::triggered, this, &TfrmTavix::dxBarUndoClick);
+  connect(dxBarRedo_, &QAction::triggered, this, &TfrmTavix::dxBarRedoClick);
+  connect(dxBarShowInfo_, &QAction::triggered, this, &TfrmTavix::dxBarShowInfoClick);
+  connect(dxbUseAsDefault_, &QAction::triggered, this, &TfrmTavix::dxbUseAsDefaultClick);
   connect(dxBarSaveToBmp_, &QAction::triggered, this, &TfrmTavix::dxBarSaveToBmpClick);
   connect(dxBarPrint_, &QAction::triggered, this, &TfrmTavix::dxBarPrintClick);
   connect(dxBarExit_, &QAction::triggered, this, &TfrmTavix::dxBarExitClick);
@@ -71,7 +98,7 @@ void TfrmTavix::CreateActions() {
   connect(dxBarSettings_, &QAction::triggered, this, &TfrmTavix::dxBarSettingsClick);
   connect(dxBarButton1_, &QAction::triggered, this, &TfrmTavix::dxBarButton1Click);
   connect(dxbAbout_, &QAction::triggered, this, &TfrmTavix::dxbAboutClick);
-  connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::CopyToClipboard);
+  connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::dxBCopyClipBoardClick);
 }
 
 QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum,
@@ -179,7 +206,11 @@ void TfrmTavix::CreateMenus() {
   QMenu* file = Named(bar->addMenu(tr("&File")), "dxBarSubItem1");
   file->addAction(dxBarNew_);
   file->addAction(dxBarOpen_);
+  dxBarOpenRecent_ = Named(file->addMenu(tr("Open &Recent")), "dxBarOpenRecent");
+  connect(dxBarOpenRecent_, &QMenu::aboutToShow, this, &TfrmTavix::FillRecentMenu);
   file->addAction(dxBarSaveSymFile_);
+  file->addAction(dxBarSaveAs_);
+  file->addSeparator();
   file->addAction(dxBarSaveToBmp_);
   file->addAction(dxBarPrint_);
   file->addSeparator();
@@ -189,21 +220,29 @@ void TfrmTavix::CreateMenus() {
   view->addAction(dxBarShowDictionary_);
   view->addAction(dxBarShowSymbolLibrary_);
   view->addAction(dxBarSettings_);
+  view->addAction(dxBarShowInfo_);
 
   auto item = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
   QMenu* edit = Named(bar->addMenu(tr("&Edit")), "dxBarEdit");
-  AddFocusEntry(edit, tr("Foreground"), item("dxbForegroundColor"));
-  AddFocusEntry(edit, tr("Background"), item("dxbBackgroundColor"));
-  AddFocusEntry(edit, tr("Size"), item("dxbSize"));
+  edit->addAction(dxBarUndo_);
+  edit->addAction(dxBarRedo_);
+  edit->addSeparator();
+  edit->addAction(dxBCopyClipBoard_);
+  edit->addSeparator();
+  AddFocusEntry(edit, tr("&Foreground"), item("dxbForegroundColor"));
+  AddFocusEntry(edit, tr("&Background"), item("dxbBackgroundColor"));
+  AddFocusEntry(edit, tr("Si&ze"), item("dxbSize"));
   edit->addAction(dxbOuline_);
-  AddFocusEntry(edit, tr("Style"), item("dxbStyle"));
+  AddFocusEntry(edit, tr("S&tyle"), item("dxbStyle"));
 
-  QMenu* effect = Named(bar->addMenu(tr("&Effect")), "dxBarSubSettings");
-  AddFocusEntry(effect, tr("Angle"), item("dxbOtherAngle"));
-  AddFocusEntry(effect, tr("Alpha"), item("dxbOtherAlpha"));
-  AddFocusEntry(effect, tr("Blur"), item("dxbOtherBlur"));
-  AddFocusEntry(effect, tr("Noise"), item("dxbNoise"));
-  AddFocusEntry(effect, tr("Spray"), item("dxbSpray"));
+  QMenu* effect = Named(bar->addMenu(tr("Effe&ct")), "dxBarSubSettings");
+  AddFocusEntry(effect, tr("&Angle"), item("dxbOtherAngle"));
+  AddFocusEntry(effect, tr("A&lpha"), item("dxbOtherAlpha"));
+  AddFocusEntry(effect, tr("&Blur"), item("dxbOtherBlur"));
+  AddFocusEntry(effect, tr("&Noise"), item("dxbNoise"));
+  AddFocusEntry(effect, tr("&Spray"), item("dxbSpray"));
+  effect->addSeparator();
+  effect->addAction(dxbUseAsDefault_);
 
   QMenu* help = Named(bar->addMenu(tr("&Help")), "dxbHelp");
   help->addAction(dxBarButton1_);
@@ -257,7 +296,7 @@ void TfrmTavix::CreateStatusBar() {
 
 void TfrmTavix::CreateComponents() {
   for (const char* name : {"ColorDialog", "TntOpenPictureDialog1", "dlgOpen1", "dlgSave1", "dlgSavePicture",
-                           "frxReport1", "ImageList1", "Images"}) {
+                           "frxReport1", "ImageList1", "Images", "JvApplicationHotKey1"}) {
     Named(new QObject(this), name);
   }
   tmrClearMem_ = Named(new QTimer(this), "tmrClearMem");

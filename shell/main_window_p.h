@@ -2,6 +2,7 @@
 // Small helpers the main window's construction files share.
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -21,6 +22,14 @@ inline QAction* MakeAction(QObject* parent, const char* name, const QString& cap
   auto* action = Named(new QAction(caption, parent), name);
   action->setToolTip(QString(caption).remove(QLatin1Char('&')));
   return action;
+}
+
+// Every key the desktop binds to a standard command; fallback where the
+// platform binds none (a session without a desktop's key scheme).
+inline void SetStandardKeys(QAction* action, QKeySequence::StandardKey key, const QKeySequence& fallback = {}) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty() && !fallback.isEmpty()) keys << fallback;
+  action->setShortcuts(keys);
 }
 
 // A named label; its buddy (if any) takes the focus on its mnemonic.

@@ -295,4 +295,5 @@ void TfrmTavix::CreateInfoContainer() {
 
   dxCInfo_->setWidget(tabs);
   addDockWidget(Qt::BottomDockWidgetArea, dxCInfo_);
+  KeepToggleInStep(dxCInfo_, dxBarShowInfo_);
 }

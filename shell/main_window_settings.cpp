@@ -68,8 +68,16 @@ constexpr const char* kBarChecks[] = {"dxbShadowEnabled", "dxbHorzMirror", "dxbV
 void TfrmTavix::WireSettingsCycle() {
   auto named = [this](const char* name) { return findChild<QObject*>(QString::fromLatin1(name)); };
   // Every entry from a control runs guarded: an error ends that handler,
-  // is shown, and the window goes on.
-  auto guarded = [this](auto body) { return [this, body](auto&&...) { RunGuarded(body); }; };
+  // is shown, and the window goes on. When the outermost one ends, the
+  // document takes what changed as a step (also a value that renders
+  // nothing, such as one of a switched-off shadow).
+  auto guarded = [this](auto body) {
+    return [this, body](auto&&...) {
+      ++handler_depth_;
+      RunGuarded(body);
+      if (--handler_depth_ == 0 && !Updating && document_) document_->Settle();
+    };
+  };
 
   for (const char* name : kPanelSpins)
     if (auto* spin = qobject_cast<QSpinBox*>(named(name)))

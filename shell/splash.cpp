@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "help.h"
+#include "help_window.h"
 #include "splash_picture.h"
 
 TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
@@ -44,6 +44,12 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
       tr("Dictionary: CC-CEDICT (\u00a9 MDBG and contributors), CC BY-SA 4.0; the dictionary "
          "database is a derived work under the same licence. Characters: the Unihan database "
          "(\u00a9 Unicode, Inc.), under the Unicode License. Word frequencies: jieba (MIT)."));
+  auto* version = new QLabel(tr("Velmora %1").arg(QStringLiteral(VELMORA_VERSION)), lower_panel_);
+  version->setObjectName(QStringLiteral("laVersion"));
+  QFont bold = version->font();
+  bold.setBold(true);
+  version->setFont(bold);
+  layout->addWidget(version);
   layout->addWidget(notice);
 
   auto* tabs = new QTabWidget(lower_panel_);
@@ -61,7 +67,8 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
                     .arg(tr("Click here to visit Website:").toHtmlEscaped()));
   link->setTextFormat(Qt::RichText);
   link->setCursor(Qt::PointingHandCursor);
-  connect(link, &QLabel::linkActivated, this, [] { OpenHelpPage(); });
+  // The program's own help, which works without a browser.
+  connect(link, &QLabel::linkActivated, this, [this] { ShowHelp(parentWidget()); });
   links_layout->addWidget(news);
   links_layout->addWidget(link);
   links_layout->addStretch();

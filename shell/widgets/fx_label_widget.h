@@ -44,6 +44,8 @@ class TFxLabelWidget : public QWidget {
  signals:
   // The label's outer size changed (it follows its text).
   void sizeChanged();
+  // The label rendered its picture again (a setting or its text changed).
+  void pictureChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

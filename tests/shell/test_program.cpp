@@ -135,7 +135,7 @@ TEST(Program, ShowsTheSymbolOnARealScreen) {
   QTemporaryDir dir;
   for (int attempt = 0; attempt < 50 && density < 0.2; ++attempt) {
     QThread::msleep(100);
-    frame = WindowRect(env, QStringLiteral("Velmora"));
+    frame = WindowRect(env, QStringLiteral("Untitled - Velmora"));
     if (!frame || !have_import) continue;
     const QString shot = dir.filePath(QStringLiteral("screen.png"));
     QProcess import;
@@ -148,7 +148,7 @@ TEST(Program, ShowsTheSymbolOnARealScreen) {
   Stop(program);
   Stop(server);
 
-  ASSERT_TRUE(frame.has_value()) << "the window \"Velmora\" was not found";
+  ASSERT_TRUE(frame.has_value()) << "the window \"Untitled - Velmora\" was not found";
   EXPECT_GE(frame->width(), 600);
   EXPECT_GE(frame->height(), 400);
   if (!have_import) GTEST_SKIP() << "no screenshot tool (ImageMagick's import) is installed";
