@@ -145,17 +145,17 @@ void TFxEffect::Assign(const TPersistent* Source) {
   }
 }
 
-void TFxEffect::SetShadow(const TFxShadow* Value) {
+void TFxEffect::SetShadow(const TPersistent* Value) {
   shadow_->Assign(Value);
   Changed();
 }
 
-void TFxEffect::SetGradual(const TFxGradual* Value) {
+void TFxEffect::SetGradual(const TPersistent* Value) {
   gradual_->Assign(Value);
   Changed();
 }
 
-void TFxEffect::SetTexture(const TFxTexture* Value) {
+void TFxEffect::SetTexture(const TPersistent* Value) {
   texture_->Assign(Value);
   Changed();
 }

@@ -173,13 +173,15 @@ class TFxEffect : public TNotifyClass {
   void Assign(const TPersistent* Source) override;
 
   // The owned sub-objects (never replaced); the setters Assign into them and
-  // then call Changed.
+  // then call Changed, so a related settings object gives what the classes
+  // share (a gradient gives a shadow its Enabled) and anything else fails
+  // with the assignment error before anything changes.
   TFxShadow* Shadow() const { return shadow_.get(); }
-  void SetShadow(const TFxShadow* Value);
+  void SetShadow(const TPersistent* Value);
   TFxGradual* Gradual() const { return gradual_.get(); }
-  void SetGradual(const TFxGradual* Value);
+  void SetGradual(const TPersistent* Value);
   TFxTexture* Texture() const { return texture_.get(); }
-  void SetTexture(const TFxTexture* Value);
+  void SetTexture(const TPersistent* Value);
 
   TAlpha Alpha() const { return alpha_; }
   void SetAlpha(TAlpha Value);
