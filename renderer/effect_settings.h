@@ -85,7 +85,6 @@ class TEnabledClass : public TNotifyClass {
   virtual void SetEnabled(bool Value);
 
  private:
-  friend class TFxEffect;
   bool enabled_ = false;
 };
 
@@ -108,7 +107,6 @@ class TFxShadow : public TEnabledClass {
   void SetOffsetY(TOffset Value);
 
  private:
-  friend class TFxEffect;
   TBlurStrength blur_ = 80;
   TAlpha alpha_ = 70;
   TColor color_ = 0x444444;
@@ -131,7 +129,6 @@ class TFxGradual : public TEnabledClass {
   void SetEndColor(TColor Value);
 
  private:
-  friend class TFxEffect;
   TGradualStyle style_ = gsLeftToRight;
   TColor startColor_ = clWhite;
   TColor endColor_ = clBlack;
@@ -155,7 +152,6 @@ class TFxTexture : public TEnabledClass {
   void SetPicture(const TPicture* Value);
 
  private:
-  friend class TFxEffect;
   std::unique_ptr<TPicture> picture_;
   TTextureMode mode_ = tmTiled;
 };
