@@ -53,8 +53,8 @@ constexpr const char* kUsage =
     "  --save-effect FILE.ini also write the resulting effect into the INI section\n"
     "  --help                 show this help and exit\n"
     "\n"
-    "The effect keys of --set, in the order of the INI form, with the values the window's\n"
-    "settings and symbol files use (the INI form keeps others in the setting's own width):\n";
+    "The effect keys of --set, in the order of the INI form, with the range of each value\n"
+    "(a value outside it is kept in the setting's own width, as the INI form does):\n";
 
 constexpr std::int32_t kMaxHeight = 2000;
 
@@ -66,16 +66,14 @@ std::string KeyValues(const TSettingRow& row) {
     case TSettingKind::Boolean:
       return "1 or 0";
     case TSettingKind::Color:
-      return "colour, $BBGGRR or decimal (system colours $800000nn)";
+      return "colour $BBGGRR, blue first ($0000FF is red)";
     case TSettingKind::Enumeration: {
       std::string text = "0.." + std::to_string(row.Choices.size() - 1) + ":";
       for (const TSettingChoice& choice : row.Choices) text += std::string(" ") + choice.Name;
       return text;
     }
-    default: {
-      const TSettingRange range = row.FileLimits();
-      return std::to_string(range.Min) + ".." + std::to_string(range.Max);
-    }
+    default:
+      return std::to_string(row.Value.Min) + ".." + std::to_string(row.Value.Max);
   }
 }
 

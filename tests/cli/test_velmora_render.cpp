@@ -92,7 +92,7 @@ TEST_F(RenderProgramTest, HelpGoesToStandardOutputAndListsEveryEffectKey) {
     const std::string line = r.output.substr(at + 1, r.output.find('\n', at + 1) - at - 1);
     std::vector<std::string> expected;
     if (row.Kind == TSettingKind::Integer)
-      expected = {" " + std::to_string(row.FileLimits().Min) + ".." + std::to_string(row.FileLimits().Max)};
+      expected = {" " + std::to_string(row.Value.Min) + ".." + std::to_string(row.Value.Max)};
     else if (row.Kind == TSettingKind::Boolean)
       expected = {"1 or 0"};
     else if (row.Kind == TSettingKind::Color)
