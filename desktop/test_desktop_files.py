@@ -27,6 +27,7 @@ MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 
 sys.path.insert(0, os.environ["VELMORA_SCRIPTS_DIR"])
 import crypto  # noqa: E402  (the scripts folder is known only at run time)
+import symfile  # noqa: E402  (from the Libs folder that crypto puts on the path)
 
 
 def run(args, env=None):
@@ -129,6 +130,26 @@ class ValidatorTest(unittest.TestCase):
                 self.assertEqual(code, 0, out + err)
                 self.assertIn('"%s - ' % page[:-2], out)
 
+    def test_render_page_describes_every_effect_key_of_the_settings_table(self):
+        # Each effect row is named in a paragraph of EFFECT KEYS that gives
+        # the range of a number or the last ordinal of an enumeration.
+        import effect_schema
+        with open(source("velmora-render.1"), encoding="utf-8") as f:
+            section = f.read().split(".SH EFFECT KEYS")[1].split("\n.SH ")[0]
+        paragraphs = section.split("\n.TP")
+        for setting in effect_schema.SETTINGS:
+            if setting.section != effect_schema.EFFECT:
+                continue
+            with self.subTest(key=setting.key):
+                named = [p for p in paragraphs
+                         if setting.key in p.split("\n")[1].replace(",", " ").replace('"', " ").split()]
+                self.assertEqual(len(named), 1)
+                text = named[0].replace("\\-", "-")
+                if setting.kind == effect_schema.INTEGER:
+                    self.assertIn("%d to %d" % setting.value_range, text)
+                elif setting.kind == effect_schema.ENUMERATION:
+                    self.assertIn("%d " % (len(setting.choices) - 1), text)
+
 
 class MimeTypeTest(unittest.TestCase):
     """The MIME type as the desktop sees it once installed: a database is
@@ -166,7 +187,7 @@ class MimeTypeTest(unittest.TestCase):
         raise AssertionError("no content type for %s:\n%s" % (name, out))
 
     def test_symbol_files_are_recognised_by_name_and_by_first_line(self):
-        symbol = crypto.symbol_to_text({"Text": "\u56fd"}).encode("utf-8")
+        symbol = symfile.symbol_to_text({"Text": "\u56fd"}).encode("utf-8")
         cases = (
             # name, content, expected type
             ("written.sym", symbol, MIME_TYPE),
