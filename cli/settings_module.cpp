@@ -45,10 +45,12 @@ constexpr const char* kHead =
     "# Ranges are (low, high) pairs, None where a kind has none; names that a\n"
     "# row does not have are None. panel_start and file_default are in the\n"
     "# row's own kind (a Boolean, a number, an enumeration value name, a text).\n"
+    "# switch is the key of the row that switches the row's group (shadow,\n"
+    "# gradient, texture) on and off, None outside a group and for the switch.\n"
     "Setting = namedtuple(\"Setting\", \"key section path kind transform value_range panel_range \"\n"
     "                     \"bar_range file_range panel_start file_default panel_control \"\n"
     "                     \"panel_caption panel_label panel_chars bar_item bar_caption \"\n"
-    "                     \"bar_chars choices\")\n"
+    "                     \"bar_chars choices switch\")\n"
     "\n";
 
 // A Python string literal of an ASCII or UTF-8 text; None for "".
@@ -101,6 +103,9 @@ std::string Row(const TSettingRow& row) {
   for (const TSettingChoice& c : row.Choices)
     choices += "\n        Choice(" + Str(c.Name) + ", " + Str(c.PanelControl) + ", " + Str(c.PanelCaption) + "),";
   choices += row.Choices.empty() ? ")" : "\n    )";
+  const char* group = "";
+  for (const TSettingRow& other : SettingRows())
+    if (row.IsInGroupOf(other)) group = other.Key;
   return "Setting(\n    key=" + Str(row.Key) +
          ", section=" + (row.Section == TSettingSection::Effect ? "EFFECT" : "SYMBOL") +
          ", path=" + Str(row.Path) + ", kind=" + KindName(row.Kind) +
@@ -114,7 +119,8 @@ std::string Row(const TSettingRow& row) {
          ",\n    panel_control=" + Str(row.PanelControl) + ", panel_caption=" + Str(row.PanelCaption) +
          ", panel_label=" + Str(row.PanelLabel) + ", panel_chars=" + std::to_string(row.PanelChars) +
          ",\n    bar_item=" + Str(row.BarItem) + ", bar_caption=" + Str(row.BarCaption) +
-         ", bar_chars=" + std::to_string(row.BarChars) + ",\n    choices=" + choices + ")";
+         ", bar_chars=" + std::to_string(row.BarChars) + ",\n    choices=" + choices +
+         ",\n    switch=" + Str(group) + ")";
 }
 
 std::string Module() {

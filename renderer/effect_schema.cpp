@@ -160,6 +160,21 @@ const TSettingRow* FindPanelSetting(std::string_view Name) { return FindBy(Name,
 
 const TSettingRow* FindBarSetting(std::string_view Name) { return FindBy(Name, &TSettingRow::BarItem); }
 
+namespace {
+
+constexpr std::string_view kSwitchName = ".Enabled";
+
+}  // namespace
+
+bool TSettingRow::IsGroupSwitch() const { return std::string_view(Path).ends_with(kSwitchName); }
+
+bool TSettingRow::IsInGroupOf(const TSettingRow& Switch) const {
+  if (!Switch.IsGroupSwitch() || this == &Switch) return false;
+  const std::string_view group = std::string_view(Switch.Path).substr(0, std::string_view(Switch.Path).size() -
+                                                                          kSwitchName.size() + 1);
+  return std::string_view(Path).starts_with(group);
+}
+
 std::string_view EffectRelativePath(const TSettingRow& Row) {
   std::string_view path = Row.Path;
   if (path.starts_with(EffectPathPrefix)) path.remove_prefix(EffectPathPrefix.size());

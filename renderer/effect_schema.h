@@ -79,6 +79,11 @@ struct TSettingRow {
   bool HasPath() const { return *Path != '\0'; }
   bool OnPanel() const { return *PanelControl != '\0'; }
   bool OnBar() const { return *BarItem != '\0'; }
+  // The switch of a settings group (shadow, gradient, texture): the
+  // Enabled property of the group's object.
+  bool IsGroupSwitch() const;
+  // One of the other values of the group that Switch switches.
+  bool IsInGroupOf(const TSettingRow& Switch) const;
 };
 
 // Every row: the symbol rows, then the effect rows in the INI form's order.

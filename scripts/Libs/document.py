@@ -31,12 +31,12 @@ _LABEL_ROWS = [s for s in effect_schema.SETTINGS if s.path and s.kind != PICTURE
 _PICTURE = [s for s in effect_schema.SETTINGS if s.kind == PICTURE][0]
 _STYLE = [s for s in effect_schema.SETTINGS if not s.path][0]
 _CAPTION = [s for s in _LABEL_ROWS if s.path == "Caption"][0]
-# Switched groups: an object's Enabled row and the rows of its other values.
-_GROUPS = [(switch, [s for s in _LABEL_ROWS
-                     if s is not switch and _split(s.path)[0] == _split(switch.path)[0]])
-           for switch in _LABEL_ROWS if _split(switch.path)[1] == "Enabled"]
-_GROUPED = set(id(s) for switch, values in _GROUPS for s in [switch] + values)
-_PLAIN_ROWS = [s for s in _LABEL_ROWS if s is not _CAPTION and id(s) not in _GROUPED]
+# Switched groups: a switch and the rows it switches.
+_SWITCHES = set(s.switch for s in _LABEL_ROWS if s.switch)
+_GROUPS = [(switch, [s for s in _LABEL_ROWS if s.switch == switch.key])
+           for switch in _LABEL_ROWS if switch.key in _SWITCHES]
+_PLAIN_ROWS = [s for s in _LABEL_ROWS
+               if s is not _CAPTION and not s.switch and s.key not in _SWITCHES]
 
 # Messages about the last LoadSymFile that did not stop it (a missing picture).
 _LOAD_WARNINGS = []

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,6 +115,22 @@ TEST(EffectSchema, DefaultsAndStartValuesLieInTheirRanges) {
       EXPECT_STRNE(row.BarCaption, "");
     }
   }
+}
+
+// The three switched groups and the values each switch covers.
+TEST(EffectSchema, GroupSwitchesAndTheirValues) {
+  std::map<std::string, std::set<std::string>> groups;
+  for (const TSettingRow& row : SettingRows())
+    if (row.IsGroupSwitch())
+      for (const TSettingRow& value : SettingRows())
+        if (value.IsInGroupOf(row)) groups[row.Key].insert(value.Key);
+  const std::map<std::string, std::set<std::string>> expected = {
+      {"Shadow", {"ShadowAlpha", "ShadowBlur", "ShadowColor", "ShadowOffsetX", "ShadowOffsetY"}},
+      {"Gradual", {"GradualStartColor", "GradualEndColor", "GradualStyle"}},
+      {"Texture", {"TexturePicture", "TextureMode"}},
+  };
+  EXPECT_EQ(groups, expected);
+  EXPECT_FALSE(FindSetting("Alpha")->IsInGroupOf(*FindSetting("Alpha")));
 }
 
 TEST(EffectSchema, KeysAndControlNamesAreUsedOnceAndFound) {
