@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <vector>
 
 #include "effect_schema.h"
@@ -121,43 +122,52 @@ void TfrmTavix::CreateSettingsPanel() {
   pages->setElideMode(Qt::ElideNone);
 
   // The controls come from the rows of the settings table; this only
-  // arranges them. A control and the label beside it both belong to the
-  // group box, so switching the group's children off switches the labels
-  // off too.
-  auto spin_row = [](QGroupBox* group, QGridLayout* grid, int row, const char* key) {
-    const TSettingRow& setting = SettingRow(key);
-    QSpinBox* spin = MakePanelSpin(group, setting);
-    grid->addWidget(MakePanelLabel(group, setting, spin), row, 0);
-    grid->addWidget(spin, row, 1);
-  };
-  auto swatch_row = [](QGroupBox* group, QGridLayout* grid, int row, const char* key) {
-    const TSettingRow& setting = SettingRow(key);
-    grid->addWidget(MakePanelLabel(group, setting), row, 0);
-    grid->addWidget(MakePanelSwatch(group, setting), row, 1);
-  };
-  auto check_row = [](QGroupBox* group, QGridLayout* grid, int row, const char* key) {
-    grid->addWidget(MakePanelCheck(group, SettingRow(key)), row, 0, 1, 2);
+  // arranges them. add_rows puts settings into the rows of a grid from
+  // `row` on, each as its kind asks: a spin edit or a colour swatch with
+  // its label, a check box, or one radio button per value; it returns the
+  // next free row. A control and its label both belong to the group box, so
+  // switching the group's children off switches the labels off too.
+  auto add_rows = [](QGroupBox* group, QGridLayout* grid, int row, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      const TSettingRow& setting = SettingRow(key);
+      switch (setting.Kind) {
+        case TSettingKind::Integer: {
+          QSpinBox* spin = MakePanelSpin(group, setting);
+          grid->addWidget(MakePanelLabel(group, setting, spin), row, 0);
+          grid->addWidget(spin, row++, 1);
+          break;
+        }
+        case TSettingKind::Color:
+          grid->addWidget(MakePanelLabel(group, setting), row, 0);
+          grid->addWidget(MakePanelSwatch(group, setting), row++, 1);
+          break;
+        case TSettingKind::Boolean:
+          grid->addWidget(MakePanelCheck(group, setting), row++, 0, 1, 2);
+          break;
+        default:
+          for (QRadioButton* radio : MakePanelRadios(group, setting)) grid->addWidget(radio, row++, 0, 1, 2);
+      }
+    }
+    return row;
   };
 
   // General
   {
     QGroupBox* group = AddGroupTab(pages, "tsGeneral", tr("&General"), "GroupBox1");
     auto* grid = new QGridLayout(group);
-    spin_row(group, grid, 0, "Size");
-    swatch_row(group, grid, 1, "Color");
-    swatch_row(group, grid, 2, "BackColor");
+    const int row = add_rows(group, grid, 0, {"Size", "Color", "BackColor"});
     const TSettingRow& quality = SettingRow("Quality");
     auto* quality_box = Named(new QGroupBox(SettingText(quality.PanelCaption), group), quality.PanelControl);
     auto* quality_layout = new QVBoxLayout(quality_box);
     for (QRadioButton* radio : MakePanelRadios(quality_box, quality)) quality_layout->addWidget(radio);
-    grid->addWidget(quality_box, 3, 0, 1, 2);
+    grid->addWidget(quality_box, row, 0, 1, 2);
     auto* font_name = Named(new QLineEdit(group), "edFontName");
     font_name->hide();
-    grid->addWidget(font_name, 4, 0, 1, 2);
+    grid->addWidget(font_name, row + 1, 0, 1, 2);
     auto* test_button = Named(new QPushButton(group), "btntestbtn");
     test_button->hide();
-    grid->addWidget(test_button, 5, 0, 1, 2);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(test_button, row + 2, 0, 1, 2);
+    grid->setRowStretch(row + 3, 1);
   }
   // Styles
   {
@@ -172,13 +182,10 @@ void TfrmTavix::CreateSettingsPanel() {
   {
     QGroupBox* group = AddGroupTab(pages, "tsShadow", tr("S&hadow"), "gbShadow");
     auto* grid = new QGridLayout(group);
-    check_row(group, grid, 0, "Shadow");
-    swatch_row(group, grid, 1, "ShadowColor");
-    spin_row(group, grid, 2, "ShadowBlur");
-    spin_row(group, grid, 3, "ShadowAlpha");
-    spin_row(group, grid, 4, "ShadowOffsetX");
-    spin_row(group, grid, 5, "ShadowOffsetY");
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(
+        add_rows(group, grid, 0,
+                 {"Shadow", "ShadowColor", "ShadowBlur", "ShadowAlpha", "ShadowOffsetX", "ShadowOffsetY"}),
+        1);
   }
   // Texture
   {
@@ -201,26 +208,16 @@ void TfrmTavix::CreateSettingsPanel() {
   {
     QGroupBox* group = AddGroupTab(pages, "tsGradual", tr("G&radual"), "gbGradual");
     auto* grid = new QGridLayout(group);
-    check_row(group, grid, 0, "Gradual");
-    swatch_row(group, grid, 1, "GradualStartColor");
-    swatch_row(group, grid, 2, "GradualEndColor");
-    int row = 3;
-    for (QRadioButton* radio : MakePanelRadios(group, SettingRow("GradualStyle"))) grid->addWidget(radio, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(
+        add_rows(group, grid, 0, {"Gradual", "GradualStartColor", "GradualEndColor", "GradualStyle"}), 1);
   }
   // Other
   {
     QGroupBox* group = AddGroupTab(pages, "tsOther", tr("&Other"), "gbOther");
     auto* grid = new QGridLayout(group);
-    spin_row(group, grid, 0, "Blur");
-    spin_row(group, grid, 1, "Alpha");
-    spin_row(group, grid, 2, "Angle");
-    spin_row(group, grid, 3, "Noise");
-    spin_row(group, grid, 4, "Spray");
-    check_row(group, grid, 5, "Outline");
-    check_row(group, grid, 6, "HorzMirror");
-    check_row(group, grid, 7, "VertMirror");
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(add_rows(group, grid, 0,
+                                 {"Blur", "Alpha", "Angle", "Noise", "Spray", "Outline", "HorzMirror", "VertMirror"}),
+                        1);
   }
   pages->setCurrentIndex(0);
 
