@@ -103,7 +103,9 @@ TEST(TransparencyTest, TransparentColourOfPaletteFiles) {
         const Rgba p = PixelOf(*picture, x, y);
         const bool red = reference->PixelRGB(x, y) == TRGB{255, 0, 0};
         ASSERT_EQ(p.a, red ? 0 : 255) << file << " at " << x << "," << y;
-        if (!red) ASSERT_EQ(p.c, reference->PixelRGB(x, y)) << file << " at " << x << "," << y;
+        if (!red) {
+          ASSERT_EQ(p.c, reference->PixelRGB(x, y)) << file << " at " << x << "," << y;
+        }
         transparent += red;
       }
     EXPECT_GT(transparent, 10) << file;
@@ -127,7 +129,9 @@ TEST(TransparencyTest, PngWithAlphaCompositesOverTheBackColour) {
       const int a = alphas->PixelRGB(x, y).r;
       const TRGB c = colours->PixelRGB(x, y);
       ASSERT_EQ(PixelOf(*picture, x, y).a, a) << x << "," << y;
-      if (a > 0) ASSERT_EQ(PixelOf(*picture, x, y).c, c) << x << "," << y;
+      if (a > 0) {
+        ASSERT_EQ(PixelOf(*picture, x, y).c, c) << x << "," << y;
+      }
       const TRGB shown = target.PixelRGB(x, y);
       EXPECT_NEAR(shown.r, c.r * a / 255.0, 1) << x << "," << y;
       EXPECT_NEAR(shown.g, c.g * a / 255.0, 1) << x << "," << y;
@@ -158,7 +162,9 @@ TEST(PngEncodeTest, RoundTripKeepsColoursAndAlpha) {
       const std::uint8_t* q = rgba.ScanLine(y) + x * 4;
       const Rgba p = PixelOf(*alpha, x, y);
       EXPECT_EQ(p.a, q[3]);
-      if (q[3] > 0) EXPECT_EQ(p.c, (TRGB{q[2], q[1], q[0]}));
+      if (q[3] > 0) {
+        EXPECT_EQ(p.c, (TRGB{q[2], q[1], q[0]}));
+      }
     }
   EXPECT_TRUE(EncodePng(TBitmap(0, 0)).empty());
 }
