@@ -139,7 +139,7 @@ void TfrmTavix::WireSettingsCycle() {
 
 void TfrmTavix::AddTextureFunction() {
   // spam.LoadTexture(path): the texture picture of the label's effect from a
-  // BMP file; "" or None clears it. An unreadable file raises and leaves the
+  // BMP, PNG, JPEG or GIF file; "" or None clears it. An unreadable file raises and leaves the
   // texture as it was.
   host_->AddModuleFunction("LoadTexture", "load the texture picture", [this](py::args args) {
     if (args.size() != 1) throw py::type_error("LoadTexture takes one path");
@@ -247,7 +247,7 @@ void TfrmTavix::btnOpenPicClick() {
   auto* box = findChild<TPictureBox*>(QStringLiteral("imTexturePreview"));
   if (!box) return;
   const std::optional<QString> path =
-      ChooseFile({QStringLiteral("TntOpenPictureDialog1"), false, tr("Windows bitmaps (*.bmp)"), QString()});
+      ChooseFile({QStringLiteral("TntOpenPictureDialog1"), false, TPictureBox::FileFilter(), QString()});
   if (!path) return;
   // A file that cannot be read raises here: the box, the label and the
   // panel stay as they were.
