@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   for (const char* script : {"crypto.py", "gui.py"})
     QFile::copy(build + QLatin1String(script), folder.filePath(QLatin1String(script)));
   QFile::link(build + QStringLiteral("data"), folder.filePath(QStringLiteral("data")));
-  QDir(folder.path()).mkdir(QStringLiteral("Libs"));
+  QFile::link(build + QStringLiteral("Libs"), folder.filePath(QStringLiteral("Libs")));
   TfrmTavixOptions options;
   options.programPath = (folder.path() + QStringLiteral("/velmora")).toStdString();
   options.showError = [](const QString& text) { fprintf(stderr, "error: %s\n", text.toUtf8().constData()); };

@@ -16,7 +16,10 @@ the same number, and a tool bar value above 100 is taken as 100.
 import os
 import sys
 
+import dictionary
+import document
 import spam
+import tempfiles
 
 # ---------------------------------------------------------------------------
 # Styles: a font face and a caption each, from the free CJK fonts of the
@@ -51,14 +54,6 @@ STYLES = [
 PREVIEW_TEXT = u"\u56fd"
 
 _state = {"style": 0, "default": None}
-
-# Temporary files the scripts made (crypto's GetTempFileName adds to this
-# list); the program deletes them at exit.
-try:
-    _TEMP_FILES
-except NameError:
-    _TEMP_FILES = []
-
 
 def _style_index(index):
     try:
@@ -105,7 +100,7 @@ class _FontManager(object):
         render = _host_function("RenderPreview")
         if render is None:
             return ""
-        path = GetTempFileName(".bmp")
+        path = tempfiles.GetTempFileName(".bmp")
         self._covered[index] = render(self._preview_text(), STYLES[index][0], path)
         self._previews[index] = path
         return path
@@ -155,7 +150,8 @@ def GetFontDesc(index):
 
 
 def GetTempFiles():
-    return list(_TEMP_FILES)
+    """Every temporary file the scripts made; the program deletes them at exit."""
+    return list(tempfiles.TEMP_FILES)
 
 
 # ---------------------------------------------------------------------------
@@ -463,6 +459,15 @@ def ApplyDefaultEffect():
 
 
 # ---------------------------------------------------------------------------
+# What a symbol file does to the controls when it is opened or saved.
+
+document.hooks.get_style = GetFontIndex
+document.hooks.set_style = SetFontIndex
+document.hooks.refresh = RefreshControl
+document.hooks.update_texture = UpdateTexturePicture
+
+
+# ---------------------------------------------------------------------------
 # Start and end
 
 def GuiInit():
@@ -470,7 +475,7 @@ def GuiInit():
     (themes, then level 1 by radical, then levels 2 and 3).  Without a
     usable dictionary the tree stays empty and the reason is printed."""
     _state["style"] = 0
-    count = FillSymbolTree(spam.AddNode, spam.AddSubNode, spam.NodeMoveUp)
+    count = dictionary.FillSymbolTree(spam.AddNode, spam.AddSubNode, spam.NodeMoveUp)
     if not count:
         sys.stderr.write("gui: the symbol library is empty (no usable dictionary)\n")
 

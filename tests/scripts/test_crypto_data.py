@@ -1,5 +1,5 @@
 # -*- coding: utf-8 -*-
-"""Tests of the dictionary side of the "crypto" script against the built
+"""Tests of the scripts' dictionary module against the built
 database.
 
 Environment:
@@ -25,10 +25,10 @@ DATA = os.environ.get("VELMORA_DATA_DIR", os.path.join(ROOT, "build-data", "shel
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 
-def load_crypto(data_dir):
-    """A fresh copy of the script module pointed at data_dir."""
-    spec = importlib.util.spec_from_file_location("crypto_under_test",
-                                                  os.path.join(SCRIPTS, "crypto.py"))
+def load_dictionary(data_dir):
+    """A fresh copy of the dictionary module pointed at data_dir."""
+    spec = importlib.util.spec_from_file_location("dictionary_under_test",
+                                                  os.path.join(SCRIPTS, "Libs", "dictionary.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     module.DATA_DIR = data_dir
@@ -140,11 +140,13 @@ PHRASES = [
 class RankingTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.crypto = load_crypto(DATA)
+        cls.dictionary = load_dictionary(DATA)
         # "python3 crypto.py WORD" run from an install-like folder: the script
         # with data/ beside it, and from an unrelated working directory.
         cls.install = tempfile.mkdtemp(prefix="velmora-scripts-")
         shutil.copy(os.path.join(SCRIPTS, "crypto.py"), cls.install)
+        shutil.copytree(os.path.join(SCRIPTS, "Libs"), os.path.join(cls.install, "Libs"),
+                        ignore=shutil.ignore_patterns("__pycache__"))
         os.symlink(os.path.abspath(DATA), os.path.join(cls.install, "data"))
 
     @classmethod
@@ -160,7 +162,7 @@ class RankingTest(unittest.TestCase):
     def test_ranking_table(self):
         for word, accepted, within, how in RANKING:
             with self.subTest(word=word, how=how):
-                got = self.cli(word) if how == "cli" else self.crypto.GetWords(word)
+                got = self.cli(word) if how == "cli" else self.dictionary.GetWords(word)
                 self.assertTrue(any(w in accepted for w in got[:within]),
                                 "%r: expected one of %s in the first %d, got %s"
                                 % (word, sorted(accepted), within, got[:8]))
@@ -168,21 +170,21 @@ class RankingTest(unittest.TestCase):
     def test_results_are_unique_simplified_chinese_and_capped(self):
         for word in ("love", "water", "person", "good", "to go", "ice cream", "run"):
             with self.subTest(word=word):
-                got = self.crypto.GetWords(word)
+                got = self.dictionary.GetWords(word)
                 self.assertTrue(got)
                 self.assertLessEqual(len(got), 50)
                 self.assertEqual(len(got), len(set(got)))
                 for w in got:
                     self.assertTrue(w and all("\u3400" <= c <= "\u9fff" or ord(c) > 0x20000
                                               or c == "〇" for c in w), w)
-        self.assertEqual(len(self.crypto.GetWords("person")), 50)
-        self.assertNotIn("愛", self.crypto.GetWords("love"))
-        self.assertNotIn("龍", self.crypto.GetWords("dragon"))
+        self.assertEqual(len(self.dictionary.GetWords("person")), 50)
+        self.assertNotIn("愛", self.dictionary.GetWords("love"))
+        self.assertNotIn("龍", self.dictionary.GetWords("dragon"))
 
     def test_marked_senses_are_not_near_the_top(self):
         for word, unwanted, within in NOT_NEAR_TOP:
             with self.subTest(word=word):
-                got = self.crypto.GetWords(word)
+                got = self.dictionary.GetWords(word)
                 self.assertTrue(got)
                 self.assertFalse(unwanted & set(got[:within]), got[:within])
 
@@ -202,7 +204,7 @@ class RankingTest(unittest.TestCase):
         ]
         for word, first, later in rows:
             with self.subTest(word=word):
-                got = self.crypto.GetWords(word)
+                got = self.dictionary.GetWords(word)
                 self.assertIn(first, got)
                 if later in got:
                     self.assertLess(got.index(first), got.index(later), got[:10])
@@ -210,42 +212,42 @@ class RankingTest(unittest.TestCase):
     def test_cli_matches_import(self):
         for word in ("mother", "ice cream"):
             with self.subTest(word=word):
-                self.assertEqual(self.cli(word), self.crypto.GetWords(word))
+                self.assertEqual(self.cli(word), self.dictionary.GetWords(word))
 
     def test_hostile_input_is_plain_text(self):
         for word in HOSTILE:
             with self.subTest(word=word[:30]):
-                got = self.crypto.GetWords(word)
+                got = self.dictionary.GetWords(word)
                 self.assertIsInstance(got, list)
-                self.assertIsInstance(self.crypto.AdvanceTranslate(word), str)
+                self.assertIsInstance(self.dictionary.AdvanceTranslate(word), str)
         for word in ("a" * 10000, "", " ", "\t\n  ", "*", '"', ":", "-", "--", '""'):
             with self.subTest(empty=word[:30]):
-                self.assertEqual(self.crypto.GetWords(word), [])
+                self.assertEqual(self.dictionary.GetWords(word), [])
         # operator words are plain words
-        self.assertEqual(self.crypto.GetWords("NEAR"), self.crypto.GetWords("near"))
-        self.assertTrue(self.crypto.GetWords("NEAR"))
+        self.assertEqual(self.dictionary.GetWords("NEAR"), self.dictionary.GetWords("near"))
+        self.assertTrue(self.dictionary.GetWords("NEAR"))
         # quotes and FTS operators around a real phrase still find it
-        self.assertIn("冰淇淋", self.crypto.GetWords('"ice" cream*'))
-        self.assertIn("冰淇淋", self.crypto.GetWords("ice-cream"))
+        self.assertIn("冰淇淋", self.dictionary.GetWords('"ice" cream*'))
+        self.assertIn("冰淇淋", self.dictionary.GetWords("ice-cream"))
         # the database is untouched
-        self.assertIn("爱", self.crypto.GetWords("love"))
+        self.assertIn("爱", self.dictionary.GetWords("love"))
 
     def test_non_str_input(self):
-        self.assertEqual(self.crypto.GetWords(b"love")[:1], ["爱"])
-        self.assertEqual(self.crypto.GetWords(None), [])
-        self.assertEqual(self.crypto.AdvanceTranslate(None), "")
+        self.assertEqual(self.dictionary.GetWords(b"love")[:1], ["爱"])
+        self.assertEqual(self.dictionary.GetWords(None), [])
+        self.assertEqual(self.dictionary.AdvanceTranslate(None), "")
 
 
 class AdvanceTranslateTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.crypto = load_crypto(DATA)
+        cls.dictionary = load_dictionary(DATA)
 
     def test_phrases(self):
         for word, expected in PHRASES:
             with self.subTest(word=word):
-                got = self.crypto.AdvanceTranslate(word)
-                listed = self.crypto.GetWords(word)
+                got = self.dictionary.AdvanceTranslate(word)
+                listed = self.dictionary.GetWords(word)
                 self.assertEqual(got, "" if expected in listed else expected)
                 self.assertNotIn(got, listed)
 
@@ -255,25 +257,25 @@ class AdvanceTranslateTest(unittest.TestCase):
         for word, extra in (("thank you", ""), ("Thank you", ""), ("good luck", "祝你好运"),
                             ("welcome", ""), ("hello", "")):
             with self.subTest(word=word):
-                self.assertEqual(self.crypto.AdvanceTranslate(word), extra)
+                self.assertEqual(self.dictionary.AdvanceTranslate(word), extra)
 
     def test_plain_words_have_no_extra(self):
         for word in ("love", "water", "dragon", "xyzzy", ""):
             with self.subTest(word=word):
-                self.assertEqual(self.crypto.AdvanceTranslate(word), "")
+                self.assertEqual(self.dictionary.AdvanceTranslate(word), "")
 
 
 class MissingDatabaseTest(unittest.TestCase):
     def check_empty(self, data_dir):
-        crypto = load_crypto(data_dir)
+        dictionary = load_dictionary(data_dir)
         err = io.StringIO()
         with redirect_stderr(err):
-            self.assertEqual(crypto.GetWords("love"), [])
-            self.assertEqual(crypto.GetWords("ice cream"), [])
-            self.assertEqual(crypto.AdvanceTranslate("hello"), "")
-            self.assertEqual(list(crypto.IterSymbolTree()), [])
-            self.assertEqual(crypto.GetWords("water"), [])
-        self.assertEqual(err.getvalue().count("crypto:"), 1, err.getvalue())
+            self.assertEqual(dictionary.GetWords("love"), [])
+            self.assertEqual(dictionary.GetWords("ice cream"), [])
+            self.assertEqual(dictionary.AdvanceTranslate("hello"), "")
+            self.assertEqual(list(dictionary.IterSymbolTree()), [])
+            self.assertEqual(dictionary.GetWords("water"), [])
+        self.assertEqual(err.getvalue().count("dictionary:"), 1, err.getvalue())
 
     def test_missing_folder(self):
         self.check_empty("/nonexistent/velmora-data")
@@ -302,6 +304,8 @@ class MissingDatabaseTest(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="velmora-nodb-")
         try:
             shutil.copy(os.path.join(SCRIPTS, "crypto.py"), folder)
+            shutil.copytree(os.path.join(SCRIPTS, "Libs"), os.path.join(folder, "Libs"),
+                            ignore=shutil.ignore_patterns("__pycache__"))
             out = subprocess.run([PYTHON, "crypto.py", "love"], cwd=folder,
                                  capture_output=True, timeout=60)
             self.assertEqual(out.returncode, 0)
@@ -311,10 +315,10 @@ class MissingDatabaseTest(unittest.TestCase):
             shutil.rmtree(folder)
 
     def test_read_only(self):
-        crypto = load_crypto(DATA)
-        crypto.GetWords("love")
+        dictionary = load_dictionary(DATA)
+        dictionary.GetWords("love")
         with self.assertRaises(sqlite3.OperationalError):
-            crypto._db().execute("CREATE TABLE x (y)")
+            dictionary._db().execute("CREATE TABLE x (y)")
 
 
 class HostTree:
@@ -376,8 +380,8 @@ class HostTree:
 class SymbolTreeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.crypto = load_crypto(DATA)
-        cls.nodes = list(cls.crypto.IterSymbolTree())
+        cls.dictionary = load_dictionary(DATA)
+        cls.nodes = list(cls.dictionary.IterSymbolTree())
         db = sqlite3.connect(os.path.join(DATA, "velmora.db"))
         cls.level1 = {r[0] for r in db.execute("SELECT ch FROM chars WHERE tgh_level = 1")}
         cls.all_levels = {r[0] for r in db.execute("SELECT ch FROM chars WHERE tgh_level > 0")}
@@ -441,7 +445,7 @@ class SymbolTreeTest(unittest.TestCase):
 
     def test_fill_through_host_functions(self):
         t = HostTree()
-        added = self.crypto.FillSymbolTree(t.add_node, t.add_sub_node, t.node_move_up,
+        added = self.dictionary.FillSymbolTree(t.add_node, t.add_sub_node, t.node_move_up,
                                            self.nodes)
         self.assertEqual(added, len(self.nodes))
         rebuilt = [(d, n[1], n[2], n[3], n[4]) for d, n in t.preorder()]
@@ -459,7 +463,7 @@ class SymbolTreeTest(unittest.TestCase):
             with self.subTest(shape=shape):
                 nodes = [(d, n, n, "", "") for d, n in shape]
                 t = HostTree()
-                self.crypto.FillSymbolTree(t.add_node, t.add_sub_node, t.node_move_up, nodes)
+                self.dictionary.FillSymbolTree(t.add_node, t.add_sub_node, t.node_move_up, nodes)
                 self.assertEqual([(d, n[1]) for d, n in t.preorder()], shape)
 
 

@@ -1,6 +1,7 @@
 # -*- coding: utf-8 -*-
-"""Tests of the symbol files of the "crypto" script: the text format, hostile
-input, atomic saving, and the host side against a stand-in main window.
+"""Tests of symbol files: the text format of the symfile module, hostile
+input, atomic saving, and the document side of the "crypto" script against a
+stand-in main window.
 
 Environment:
   VELMORA_SCRIPTS_DIR  folder holding crypto.py (default: scripts/ of the tree)
@@ -32,7 +33,10 @@ def load_crypto():
 
 
 crypto = load_crypto()
-SymbolFileError = crypto.SymbolFileError
+# The modules crypto.py imported from the Libs folder beside it.
+symfile = sys.modules["symfile"]
+document = sys.modules["document"]
+SymbolFileError = symfile.SymbolFileError
 
 # Every value away from its default, with text that needs escaping.
 FULL_STATE = {
@@ -66,7 +70,7 @@ FULL_STATE = {
     "TextureMode": "tmNormal",
 }
 
-VALID = crypto.symbol_to_text(FULL_STATE)
+VALID = symfile.symbol_to_text(FULL_STATE)
 
 
 def with_line(section, line, base=VALID):
@@ -89,8 +93,8 @@ def replace_key(key, value, base=VALID):
 
 class FormatTest(unittest.TestCase):
     def test_round_trip_of_a_full_state(self):
-        self.assertEqual(crypto.parse_symbol_text(VALID), FULL_STATE)
-        self.assertEqual(crypto.parse_symbol_text(VALID.encode("utf-8")), FULL_STATE)
+        self.assertEqual(symfile.parse_symbol_text(VALID), FULL_STATE)
+        self.assertEqual(symfile.parse_symbol_text(VALID.encode("utf-8")), FULL_STATE)
 
     def test_text_values_stay_on_one_line(self):
         symbol = VALID.split("[Symbol]\n")[1].split("\n[Effect]")[0]
@@ -116,13 +120,13 @@ class FormatTest(unittest.TestCase):
                            ("FontName", "a\nb"), ("Text", "a\0b"), ("Style", -1)):
             with self.subTest(key=key, value=value):
                 with self.assertRaises(SymbolFileError) as cm:
-                    crypto.symbol_to_text(dict(FULL_STATE, **{key: value}))
+                    symfile.symbol_to_text(dict(FULL_STATE, **{key: value}))
                 self.assertIn(key, str(cm.exception))
 
     def test_missing_keys_take_defaults(self):
         text = "[Velmora Symbol]\nVersion=1\n"
-        self.assertEqual(crypto.parse_symbol_text(text), crypto.default_symbol_state())
-        state = crypto.parse_symbol_text(without_key("ShadowBlur"))
+        self.assertEqual(symfile.parse_symbol_text(text), symfile.default_symbol_state())
+        state = symfile.parse_symbol_text(without_key("ShadowBlur"))
         self.assertEqual(state["ShadowBlur"], 80)
         self.assertEqual(state["Shadow"], True)
 
@@ -153,7 +157,7 @@ class FormatTest(unittest.TestCase):
     def test_tolerated_inputs(self):
         for name, text, key, expected in self.TOLERATED:
             with self.subTest(name):
-                self.assertEqual(crypto.parse_symbol_text(text)[key], expected)
+                self.assertEqual(symfile.parse_symbol_text(text)[key], expected)
 
     # (name, text or bytes, words the message must contain)
     REFUSED = [
@@ -209,21 +213,21 @@ class FormatTest(unittest.TestCase):
         for name, text, words in self.REFUSED:
             with self.subTest(name):
                 with self.assertRaises(SymbolFileError) as cm:
-                    crypto.parse_symbol_text(text)
+                    symfile.parse_symbol_text(text)
                 self.assertIn(words, str(cm.exception))
 
     def test_the_line_is_named(self):
         text = replace_key("Noise", "loud")
         line_no = text.splitlines().index("Noise=loud") + 1
         with self.assertRaises(SymbolFileError) as cm:
-            crypto.parse_symbol_text(text)
+            symfile.parse_symbol_text(text)
         self.assertIn("line %d:" % line_no, str(cm.exception))
 
     def test_nothing_from_a_file_is_run(self):
         probe = "__import__('sys').modules.__setitem__('velmora_probe', 1)"
         for key in ("Text", "FontName", "TexturePicture", "Size", "Quality", "Outline", "Color"):
             try:
-                crypto.parse_symbol_text(replace_key(key, probe))
+                symfile.parse_symbol_text(replace_key(key, probe))
             except SymbolFileError:
                 pass
         self.assertNotIn("velmora_probe", sys.modules)
@@ -252,13 +256,13 @@ class FormatTest(unittest.TestCase):
                 rng.shuffle(copy)
                 data = b"".join(copy[:rng.randint(1, len(copy))])
             try:
-                state = crypto.parse_symbol_text(data)
+                state = symfile.parse_symbol_text(data)
             except SymbolFileError:
                 outcomes["refused"] += 1
                 continue
             # Whatever is accepted is a complete, valid state that saves again.
-            self.assertEqual(crypto.validate_symbol_state(state), state)
-            self.assertEqual(crypto.parse_symbol_text(crypto.symbol_to_text(state)), state)
+            self.assertEqual(symfile.validate_symbol_state(state), state)
+            self.assertEqual(symfile.parse_symbol_text(symfile.symbol_to_text(state)), state)
             outcomes["parsed"] += 1
         self.assertGreater(outcomes["parsed"], 0)
         self.assertGreater(outcomes["refused"], 0)
@@ -279,8 +283,8 @@ class FileTest(unittest.TestCase):
 
     def test_write_and_read_back(self):
         target = self.path("a.sym")
-        crypto.write_text_atomic(target, VALID)
-        self.assertEqual(crypto.read_symbol_file(target), FULL_STATE)
+        symfile.write_text_atomic(target, VALID)
+        self.assertEqual(symfile.read_symbol_file(target), FULL_STATE)
         self.assertEqual(os.listdir(self.dir), ["a.sym"])
 
     def test_save_into_a_missing_folder_fails_with_the_path(self):
@@ -288,7 +292,7 @@ class FileTest(unittest.TestCase):
         for target in (os.path.join(blocker, "x.sym"), self.path("missing/x.sym")):
             with self.subTest(target=target):
                 with self.assertRaises(SymbolFileError) as cm:
-                    crypto.write_text_atomic(target, VALID)
+                    symfile.write_text_atomic(target, VALID)
                 self.assertIn(target, str(cm.exception))
         with open(blocker, "rb") as f:
             self.assertEqual(f.read(), b"keep")
@@ -300,7 +304,7 @@ class FileTest(unittest.TestCase):
                 with mock.patch.object(crypto.os, failing,
                                        side_effect=OSError(28, "No space left on device")):
                     with self.assertRaises(SymbolFileError) as cm:
-                        crypto.write_text_atomic(target, VALID)
+                        symfile.write_text_atomic(target, VALID)
                 self.assertIn("No space left", str(cm.exception))
                 with open(target, "rb") as f:
                     self.assertEqual(f.read(), b"old contents")
@@ -309,13 +313,13 @@ class FileTest(unittest.TestCase):
     def test_saving_over_a_folder_fails(self):
         os.mkdir(self.path("folder.sym"))
         with self.assertRaises(SymbolFileError):
-            crypto.write_text_atomic(self.path("folder.sym"), VALID)
+            symfile.write_text_atomic(self.path("folder.sym"), VALID)
         self.assertTrue(os.path.isdir(self.path("folder.sym")))
 
     def test_replacing_keeps_the_file_mode(self):
         target = self.write("mode.sym", b"x")
         os.chmod(target, 0o640)
-        crypto.write_text_atomic(target, VALID)
+        symfile.write_text_atomic(target, VALID)
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o640)
 
     def test_reading_refuses_what_is_not_a_symbol_file(self):
@@ -329,7 +333,7 @@ class FileTest(unittest.TestCase):
                             (self.path("absent.sym"), "No such file")):
             with self.subTest(path=path):
                 with self.assertRaises(SymbolFileError) as cm:
-                    crypto.read_symbol_file(path)
+                    symfile.read_symbol_file(path)
                 self.assertIn(words, str(cm.exception))
                 self.assertIn(path, str(cm.exception))
 
@@ -412,13 +416,13 @@ class HostTest(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="velmora-symhost-")
         self.addCleanup(shutil.rmtree, self.dir)
         self.calls = []
-        main = sys.modules["__main__"]
-        for name, fn in (("RefreshControl", lambda: self.calls.append("RefreshControl")),
-                         ("SetFontIndex", lambda i: self.calls.append(("SetFontIndex", i))),
-                         ("GetFontIndex", lambda: 4)):
-            self.assertFalse(hasattr(main, name))
-            setattr(main, name, fn)
-            self.addCleanup(lambda n=name: hasattr(main, n) and delattr(main, n))
+        hooks = document.hooks
+        for name, fn in (("refresh", lambda: self.calls.append("RefreshControl")),
+                         ("set_style", lambda i: self.calls.append(("SetFontIndex", i))),
+                         ("get_style", lambda: 4)):
+            self.assertIsNone(getattr(hooks, name))
+            setattr(hooks, name, fn)
+            self.addCleanup(setattr, hooks, name, None)
         self.picture = os.path.join(self.dir, "wood.bmp")
         with open(self.picture, "wb") as f:
             f.write(b"BM")
@@ -453,7 +457,7 @@ class HostTest(unittest.TestCase):
         self.use_form(source)
         path = os.path.join(self.dir, "love.sym")
         self.assertTrue(crypto.SaveSymFile(path, "\u7231\nline"))
-        saved = crypto.read_symbol_file(path)
+        saved = symfile.read_symbol_file(path)
         self.assertEqual(saved["Text"], "\u7231\nline")
         self.assertEqual(saved["Size"], 90)
         self.assertEqual(saved["Style"], 4)
@@ -463,12 +467,12 @@ class HostTest(unittest.TestCase):
         target, log = make_form()
         self.use_form(target)
         self.assertTrue(crypto.LoadSymFile(path))
-        expected = crypto.collect_symbol_state(source, "\u7231\nline")
-        self.assertEqual(crypto.collect_symbol_state(target), expected)
+        expected = document.collect_symbol_state(source, "\u7231\nline")
+        self.assertEqual(document.collect_symbol_state(target), expected)
         self.assertEqual(target.FxLabel1.Font.Height, -90)
         self.assertEqual(target.imTexturePreview.fileName, self.picture)
         self.assertEqual(self.calls, [("SetFontIndex", 4), "RefreshControl"])
-        self.assertEqual(crypto.LastLoadWarnings(), [])
+        self.assertEqual(document.LastLoadWarnings(), [])
 
     def test_switched_groups_change_silently(self):
         # Shadow on -> off: switched off before its values; gradient off -> on:
@@ -500,7 +504,7 @@ class HostTest(unittest.TestCase):
         with redirect_stderr(err):
             self.assertTrue(crypto.LoadSymFile(path))
         self.assertIn(self.picture, err.getvalue())
-        self.assertEqual(len(crypto.LastLoadWarnings()), 1)
+        self.assertEqual(len(document.LastLoadWarnings()), 1)
         self.assertEqual(target.FxLabel1.Caption, "\u6728")
         self.assertEqual(target.FxLabel1.Effect.FontEffect.Texture.Mode, "tmStretched")
         self.assertEqual(target.imTexturePreview.fileName, "")
@@ -524,24 +528,23 @@ class HostTest(unittest.TestCase):
         path = os.path.join(self.dir, "half.sym")
         crypto.SaveSymFile(path, "\u534a")
         target, _ = make_form()
-        before = crypto.collect_symbol_state(target)
+        before = document.collect_symbol_state(target)
         object.__setattr__(target.FxLabel1.Effect.FontEffect.Gradual, "_fail_on", "StartColor")
         self.use_form(target)
         with self.assertRaises(RuntimeError):
             crypto.LoadSymFile(path)
         object.__setattr__(target.FxLabel1.Effect.FontEffect.Gradual, "_fail_on", None)
-        self.assertEqual(crypto.collect_symbol_state(target), before)
+        self.assertEqual(document.collect_symbol_state(target), before)
         self.assertEqual(self.calls, [])
 
     def test_window_without_picture_box_or_gui_functions(self):
-        main = sys.modules["__main__"]
-        for name in ("RefreshControl", "SetFontIndex", "GetFontIndex"):
-            delattr(main, name)
+        for name in ("refresh", "set_style", "get_style"):
+            setattr(document.hooks, name, None)
         form, _ = make_form(with_preview=False)
         self.use_form(form)
         path = os.path.join(self.dir, "plain.sym")
         self.assertTrue(crypto.SaveSymFile(path, "\u56fd"))
-        state = crypto.read_symbol_file(path)
+        state = symfile.read_symbol_file(path)
         self.assertEqual((state["Style"], state["TexturePicture"]), (0, ""))
         self.assertTrue(crypto.LoadSymFile(path))
 
@@ -553,7 +556,7 @@ class HostTest(unittest.TestCase):
         self.use_form(form)
         path = os.path.join(self.dir, "wide.sym")
         crypto.SaveSymFile(path, "x")
-        state = crypto.read_symbol_file(path)
+        state = symfile.read_symbol_file(path)
         self.assertEqual((state["Alpha"], state["ShadowOffsetX"], state["Size"]), (100, -20, 280))
 
     def test_save_failure_keeps_the_old_file(self):

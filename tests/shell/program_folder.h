@@ -2,7 +2,8 @@
 // A program folder of a test's own, so that starting a window (which
 // rewrites the scrambled scripts) never races with other programs started
 // from the build folder: the named scripts copied from the build, the given
-// script texts written, an empty "Libs", and optionally the built data.
+// script texts written, the built "Libs" (the scripts' modules), and
+// optionally the built data.
 
 #include <QByteArray>
 #include <QDir>
@@ -29,5 +30,5 @@ inline bool FillProgramFolder(const QString& path, const TProgramFolderContent& 
     ok = ok && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
   }
   if (content.builtData) ok = ok && QFile::link(build + QStringLiteral("data"), folder.filePath(QStringLiteral("data")));
-  return ok && folder.mkdir(QStringLiteral("Libs"));
+  return ok && QFile::link(build + QStringLiteral("Libs"), folder.filePath(QStringLiteral("Libs")));
 }

@@ -69,7 +69,8 @@ def GetTempFiles():
     return []
 
 def GuiInit():
-    _log.append("GuiInit %d" % FillSymbolTree(spam.AddNode, spam.AddSubNode, spam.NodeMoveUp))
+    import dictionary
+    _log.append("GuiInit %d" % dictionary.FillSymbolTree(spam.AddNode, spam.AddSubNode, spam.NodeMoveUp))
 
 def GuiFini():
     pass

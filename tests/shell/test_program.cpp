@@ -32,7 +32,7 @@ bool PlaceProgram(const QString& folder) {
   for (const char* file : {"velmora", "crypto.py", "gui.py"})
     ok = ok && QFile::copy(build + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
   ok = ok && QFile::link(build + QStringLiteral("data"), folder + QStringLiteral("/data"));
-  return ok && QDir(folder).mkdir(QStringLiteral("Libs"));
+  return ok && QFile::link(build + QStringLiteral("Libs"), folder + QStringLiteral("/Libs"));
 }
 
 bool WaitFor(QProcess& process, QByteArray& collected, const QByteArray& text, int timeout_ms) {
