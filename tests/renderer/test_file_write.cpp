@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -92,6 +93,9 @@ TEST_F(FileWriteTest, PermissionBitsOfAnExistingFileAreKept) {
 
 TEST_F(FileWriteTest, TargetsThatAreNoRegularFileAreRefusedAndLeftAlone) {
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  // A device node of our own (where the system lets us make one): a write
+  // that wrongly replaced it must not hit a real device.
+  const bool device = ::mknod((dir_ / "device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
   fs::create_symlink("sub", dir_ / "to-folder");
   fs::create_symlink("loop-b", dir_ / "loop-a");
   fs::create_symlink("loop-a", dir_ / "loop-b");
@@ -104,11 +108,12 @@ TEST_F(FileWriteTest, TargetsThatAreNoRegularFileAreRefusedAndLeftAlone) {
       {dir_ / "sub", "folder"},
       {dir_ / "to-folder", "folder"},
       {dir_ / "fifo", "FIFO"},
-      {"/dev/null", "device"},
+      {dir_ / "device", "device"},
       {dir_ / "loop-a", "symbolic links"},
       {dir_ / "missing" / "x.png", "No such file"},
   };
   for (const Row& row : rows) {
+    if (row.path == dir_ / "device" && !device) continue;
     try {
       Write(row.path, "bytes");
       ADD_FAILURE() << row.path << ": no error";

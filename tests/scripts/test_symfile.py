@@ -341,14 +341,21 @@ class FileTest(unittest.TestCase):
 
     def test_targets_that_are_not_regular_files_are_refused(self):
         os.mkfifo(self.path("pipe.sym"))
+        # A device node of our own where the system allows it: a write that
+        # wrongly replaced it must not hit a real device.
+        try:
+            os.mknod(self.path("device.sym"), stat.S_IFCHR | 0o600, os.makedev(1, 3))
+            device = [(self.path("device.sym"), "not a regular file")]
+        except OSError:
+            device = []
         os.mkdir(self.path("folder"))
         os.symlink("folder", self.path("to-folder.sym"))
         os.symlink("loop-b", self.path("loop-a.sym"))
         os.symlink("loop-a.sym", self.path("loop-b"))
         before = sorted(os.listdir(self.dir))
-        for path, words in ((self.path("pipe.sym"), "not a regular file"), ("/dev/null", "not a regular file"),
+        for path, words in [(self.path("pipe.sym"), "not a regular file"),
                             (self.path("to-folder.sym"), "folder"), (self.path("folder"), "folder"),
-                            (self.path("loop-a.sym"), "symbolic links")):
+                            (self.path("loop-a.sym"), "symbolic links")] + device:
             with self.subTest(path=path):
                 with self.assertRaises(SymbolFileError) as cm:
                     symfile.write_text_atomic(path, VALID)
