@@ -26,7 +26,8 @@ QImage GraphicToImage(const TGraphic* graphic) {
 }  // namespace
 
 QString TPictureBox::FileFilter() {
-  // Upper-case patterns too: the dialog matches names case-sensitively.
+  // Upper-case patterns too: the desktop's own (GTK) dialog matches names
+  // case-sensitively.
   return tr("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.BMP *.PNG *.JPG *.JPEG *.GIF);;"
             "Windows bitmaps (*.bmp *.BMP);;PNG pictures (*.png *.PNG);;"
             "JPEG pictures (*.jpg *.jpeg *.JPG *.JPEG);;GIF pictures (*.gif *.GIF)");
