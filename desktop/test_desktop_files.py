@@ -27,6 +27,7 @@ MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 
 sys.path.insert(0, os.environ["VELMORA_SCRIPTS_DIR"])
 import crypto  # noqa: E402  (the scripts folder is known only at run time)
+import symfile  # noqa: E402  (from the Libs folder that crypto puts on the path)
 
 
 def run(args, env=None):
@@ -166,7 +167,7 @@ class MimeTypeTest(unittest.TestCase):
         raise AssertionError("no content type for %s:\n%s" % (name, out))
 
     def test_symbol_files_are_recognised_by_name_and_by_first_line(self):
-        symbol = crypto.symbol_to_text({"Text": "\u56fd"}).encode("utf-8")
+        symbol = symfile.symbol_to_text({"Text": "\u56fd"}).encode("utf-8")
         cases = (
             # name, content, expected type
             ("written.sym", symbol, MIME_TYPE),
