@@ -4,6 +4,7 @@
 #include "label.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/bmp_io.h"
@@ -57,7 +58,16 @@ void UnmixPixel(const std::uint8_t* k, const std::uint8_t* w, std::uint8_t* dst)
   }
   const int a = 255 - (lo + hi + 1) / 2;
   dst[3] = static_cast<std::uint8_t>(a);
-  for (int c = 0; c < 3; ++c) dst[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (k[c] * 255 + a / 2) / a));
+  // Most pixels are the plain background or fully covered text.
+  if (a == 0) {
+    dst[0] = dst[1] = dst[2] = 0;
+    return;
+  }
+  if (a == 255) {
+    std::memcpy(dst, k, 3);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>(std::min(255, (k[c] * 255 + a / 2) / a));
 }
 
 }  // namespace
