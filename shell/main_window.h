@@ -31,6 +31,7 @@ class TSymbolTreeModel;
 class TStyleCombo;
 class TThumbnailView;
 struct SymbolNode;
+struct TSettingRow;
 class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
@@ -193,9 +194,16 @@ class TfrmTavix : public QMainWindow, private TSymbolView {
   void CreateInfoContainer();
   void CreateStatusBar();
   void CreateComponents();
-  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum, int maximum,
-                           int max_chars, bool caption_shown, int width = 0);
-  QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
+  // The tool bar's number item of a setting, its caption shown before it
+  // if asked, a fixed width if given.
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, bool caption_shown, int width = 0);
+  // A menu entry with the caption of a setting's tool bar item that takes
+  // the user to that item.
+  // An entry of menu that takes the user to the setting's tool bar item;
+  // mnemonic is the caption's character the entry's mnemonic falls on.
+  QAction* AddFocusEntry(QMenu* menu, const TSettingRow& setting, QChar mnemonic);
+  // The size's tool bar item takes the value of the panel's size.
+  void SizeToToolBar();
   void KeepToggleInStep(QDockWidget* panel, QAction* button);
 
   // ---- Form events and services (main_window.cpp) --------------------------

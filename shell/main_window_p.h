@@ -32,6 +32,15 @@ inline void SetStandardKeys(QAction* action, QKeySequence::StandardKey key, cons
   action->setShortcuts(keys);
 }
 
+// text with its mnemonic on the first character key (the same case first,
+// then either case); text as it is when it has no such character.
+inline QString WithMnemonic(const QString& text, QChar key) {
+  qsizetype at = text.indexOf(key);
+  if (at < 0) at = text.indexOf(key, 0, Qt::CaseInsensitive);
+  if (at < 0) return text;
+  return text.left(at) + QLatin1Char('&') + text.mid(at);
+}
+
 // A named label; its buddy (if any) takes the focus on its mnemonic.
 inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr) {
   auto* label = Named(new QLabel(text, parent), name);

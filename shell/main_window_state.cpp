@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "app_settings.h"
+#include "effect_schema.h"
 #include "main_window.h"
 #include "platform/properties.h"
 #include "platform/scoped_flag.h"
@@ -20,47 +23,34 @@
 
 namespace {
 
-// The rows of the symbol's settings: key and published path from the label.
-struct TStateRow {
-  const char* key;
-  const char* path;
-};
+// The settings of an effect (what New applies and Use as Default Effect
+// keeps): every published value but the text, the font face and the
+// texture picture, as the scripts' default effect has them.
+bool IsEffectSetting(const TSettingRow& row) {
+  return row.HasPath() && row.Kind != TSettingKind::Text && row.Kind != TSettingKind::Picture;
+}
 
-constexpr TStateRow kRows[] = {
-    {"Text", "Caption"},
-    {"FontName", "Font.Name"},
-    {"Size", "Font.Height"},
-    {"Color", "Font.Color"},
-    {"BackColor", "Effect.BackColor"},
-    {"Quality", "Effect.Quality"},
-    {"Style", ""},
-    {"TexturePicture", ""},
-    {"Alpha", "Effect.FontEffect.Alpha"},
-    {"Blur", "Effect.FontEffect.Blur"},
-    {"Noise", "Effect.FontEffect.Noise"},
-    {"Spray", "Effect.FontEffect.Spray"},
-    {"Angle", "Effect.FontEffect.Angle"},
-    {"Outline", "Effect.FontEffect.Outline"},
-    {"HorzMirror", "Effect.FontEffect.HorzMirror"},
-    {"VertMirror", "Effect.FontEffect.VertMirror"},
-    {"Shadow", "Effect.FontEffect.Shadow.Enabled"},
-    {"ShadowAlpha", "Effect.FontEffect.Shadow.Alpha"},
-    {"ShadowBlur", "Effect.FontEffect.Shadow.Blur"},
-    {"ShadowColor", "Effect.FontEffect.Shadow.Color"},
-    {"ShadowOffsetX", "Effect.FontEffect.Shadow.OffsetX"},
-    {"ShadowOffsetY", "Effect.FontEffect.Shadow.OffsetY"},
-    {"Gradual", "Effect.FontEffect.Gradual.Enabled"},
-    {"GradualStartColor", "Effect.FontEffect.Gradual.StartColor"},
-    {"GradualEndColor", "Effect.FontEffect.Gradual.EndColor"},
-    {"GradualStyle", "Effect.FontEffect.Gradual.Style"},
-    {"Texture", "Effect.FontEffect.Texture.Enabled"},
-    {"TextureMode", "Effect.FontEffect.Texture.Mode"},
-};
-
-// The rows that are not part of an effect: New keeps them (the text is
-// emptied by New itself).
-bool IsSymbolOnly(std::string_view key) {
-  return key == "Text" || key == "FontName" || key == "Style" || key == "TexturePicture";
+// A value read back from the settings file that its row can hold.
+bool Acceptable(const TSettingRow& row, const TStateValue& value) {
+  const auto* number = std::get_if<std::int64_t>(&value);
+  switch (row.Kind) {
+    case TSettingKind::Integer: {
+      if (!number) return false;
+      // The height is kept as the property holds it: negated.
+      const std::int64_t shown = row.Transform == TSettingTransform::NegatedHeight ? -*number : *number;
+      const TSettingRange range = row.FileLimits();
+      return shown >= range.Min && shown <= range.Max;
+    }
+    case TSettingKind::Color:
+      return number && *number >= INT32_MIN && *number <= UINT32_MAX;
+    case TSettingKind::Enumeration: {
+      const auto* name = std::get_if<std::string>(&value);
+      return name && std::any_of(row.Choices.begin(), row.Choices.end(),
+                                 [name](const TSettingChoice& choice) { return *name == choice.Name; });
+    }
+    default:
+      return true;
+  }
 }
 
 TStateValue ToStateValue(const TPropValue& value) {
@@ -104,16 +94,18 @@ QVariant ToSettings(const TStateValue& value) {
 
 TSymbolState TfrmTavix::CaptureState() {
   TSymbolState state;
+  if (!fx_label_) return state;
   TFxLabel& label = fx_label_->Label();
-  for (const TStateRow& row : kRows) {
-    const std::string_view key = row.key;
-    if (key == "Style") {
-      state.values.emplace(row.key, std::int64_t{gallery_ ? gallery_->SelectedIndex() : 0});
-    } else if (key == "TexturePicture") {
+  for (const TSettingRow& row : SettingRows()) {
+    if (row.Kind == TSettingKind::Picture) {
+      // The picture as the file it came from: the texture box keeps it.
       auto* box = findChild<TPictureBox*>(QStringLiteral("imTexturePreview"));
-      state.values.emplace(row.key, box ? box->fileName().toStdString() : std::string());
+      state.values.emplace(row.Key, box ? box->fileName().toStdString() : std::string());
+    } else if (!row.HasPath()) {
+      // The style: the gallery's choice, which the scripts follow.
+      state.values.emplace(row.Key, std::int64_t{gallery_ ? gallery_->SelectedIndex() : 0});
     } else {
-      state.values.emplace(row.key, ToStateValue(GetPropertyPath(label, row.path)));
+      state.values.emplace(row.Key, ToStateValue(GetPropertyPath(label, row.Path)));
     }
   }
   return state;
@@ -127,24 +119,10 @@ void TfrmTavix::ApplyState(const TSymbolState& state) {
   {
     // Every value, the picture and the style render once together.
     TScopedFlag once = HoldLabelUpdating(fx_label_);
-    for (const TStateRow& row : kRows) {
-      const auto wanted = state.values.find(row.key);
-      if (wanted == state.values.end() || now.values.at(row.key) == wanted->second) continue;
-      const std::string_view key = row.key;
-      if (key == "Style") {
-        const auto index = std::get_if<std::int64_t>(&wanted->second);
-        if (!index || !gallery_ || *index < 0 || *index >= gallery_->Count()) continue;
-        // The scripts' current style, the gallery and the tool bar's list;
-        // nothing of it starts a cycle.
-        TScopedFlag updating(Updating);
-        if (Scripts()) host_->CallScript(ScriptFunction::GetFontName, {*index});
-        SelectStyleThumbnail(*index);
-        if (style_combo_) {
-          const QSignalBlocker quiet(style_combo_);
-          style_combo_->setCurrentIndex(static_cast<int>(*index));
-          style_combo_->SetShownText(gallery_->Caption(static_cast<int>(*index)));
-        }
-      } else if (key == "TexturePicture") {
+    for (const TSettingRow& row : SettingRows()) {
+      const auto wanted = state.values.find(row.Key);
+      if (wanted == state.values.end() || now.values.at(row.Key) == wanted->second) continue;
+      if (row.Kind == TSettingKind::Picture) {
         auto* box = findChild<TPictureBox*>(QStringLiteral("imTexturePreview"));
         const auto* file = std::get_if<std::string>(&wanted->second);
         if (!box || !file) continue;
@@ -160,12 +138,25 @@ void TfrmTavix::ApplyState(const TSymbolState& state) {
         }
         // The scripts carry the box's picture to the label's texture.
         if (Scripts()) host_->Execute("UpdateTexturePicture()");
+      } else if (!row.HasPath()) {
+        const auto* index = std::get_if<std::int64_t>(&wanted->second);
+        if (!index || !gallery_ || *index < 0 || *index >= gallery_->Count()) continue;
+        // The scripts' current style, the gallery and the tool bar's list;
+        // nothing of it starts a cycle.
+        TScopedFlag updating(Updating);
+        if (Scripts()) host_->CallScript(ScriptFunction::GetFontName, {*index});
+        SelectStyleThumbnail(*index);
+        if (style_combo_) {
+          const QSignalBlocker quiet(style_combo_);
+          style_combo_->setCurrentIndex(static_cast<int>(*index));
+          style_combo_->SetShownText(gallery_->Caption(static_cast<int>(*index)));
+        }
       } else {
-        SetPropertyPath(label, row.path, ToPropValue(wanted->second));
+        SetPropertyPath(label, row.Path, ToPropValue(wanted->second));
       }
     }
     // The style's face where the controls show it (the label has it from
-    // its FontName row).
+    // its font row).
     if (auto* font_name = findChild<QLineEdit*>(QStringLiteral("edFontName")))
       font_name->setText(QString::fromStdString(fx_label_->FontName()));
   }
@@ -184,8 +175,8 @@ void TfrmTavix::dxbUseAsDefaultClick() {
     const std::unique_ptr<QSettings> settings = OpenAppSettings();
     settings->remove(QStringLiteral("DefaultEffect"));
     settings->beginGroup(QStringLiteral("DefaultEffect"));
-    for (const auto& [key, value] : state.values)
-      if (!IsSymbolOnly(key)) settings->setValue(QString::fromStdString(key), ToSettings(value));
+    for (const TSettingRow& row : SettingRows())
+      if (IsEffectSetting(row)) settings->setValue(QString::fromLatin1(row.Key), ToSettings(state.values.at(row.Key)));
     settings->endGroup();
   });
 }
@@ -197,16 +188,23 @@ void TfrmTavix::LoadDefaultEffect() {
   TSymbolState state = CaptureState();
   settings->beginGroup(QStringLiteral("DefaultEffect"));
   int taken = 0;
-  for (auto& [key, value] : state.values) {
-    if (IsSymbolOnly(key)) continue;
-    const QVariant stored = settings->value(QString::fromStdString(key));
+  QStringList refused;
+  for (const TSettingRow& row : SettingRows()) {
+    if (!IsEffectSetting(row)) continue;
+    const QVariant stored = settings->value(QString::fromLatin1(row.Key));
     if (!stored.isValid()) continue;
-    if (const std::optional<TStateValue> read = FromSettings(stored, value)) {
-      value = *read;
-      ++taken;
+    TStateValue& value = state.values.at(row.Key);
+    const std::optional<TStateValue> read = FromSettings(stored, value);
+    if (!read || !Acceptable(row, *read)) {
+      refused << QString::fromLatin1(row.Key);
+      continue;
     }
+    value = *read;
+    ++taken;
   }
   settings->endGroup();
+  if (!refused.isEmpty())
+    Note(tr("The saved default effect has unusable values, which are left as they were: %1").arg(refused.join(QStringLiteral(", "))));
   if (!taken) return;
   try {
     // The saved default onto the label, where the scripts take it from.

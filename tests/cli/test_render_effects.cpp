@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "effect_schema.h"
 #include "run_render.h"
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
 #include "platform/canvas.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -125,6 +127,27 @@ TEST_F(EffectOptionsTest, SaveEffectThenEffectGivesTheSamePicture) {
   EXPECT_NE(r.output.find("[Effect]"), std::string::npos) << r.output;
 }
 
+// Every effect key of the settings table is a --set key (in any case), and
+// its value reaches the saved effect.
+TEST_F(EffectOptionsTest, EveryEffectKeyCanBeSet) {
+  // The top of a number's range, a colour, or 1 for a switch or a choice.
+  auto value = [](const TSettingRow& row) -> std::int32_t {
+    if (row.Kind == TSettingKind::Integer) return row.FileLimits().Max;
+    return row.Kind == TSettingKind::Color ? 0x123456 : 1;
+  };
+  const std::string ini = dir + "/all.ini";
+  std::string options;
+  for (const TSettingRow& row : EffectSettingRows()) {
+    std::string key = row.Key;
+    for (char& c : key) c = LowerAscii(c);
+    options += "--set " + key + "=" + std::to_string(value(row)) + " ";
+  }
+  ASSERT_TRUE(Render(options + "--save-effect '" + ini + "'"));
+  const TIniFile saved(ini);
+  for (const TSettingRow& row : EffectSettingRows())
+    EXPECT_EQ(saved.ReadInteger("Effect", row.Key, -1), value(row)) << row.Key;
+}
+
 TEST_F(EffectOptionsTest, SetOverridesTheFile) {
   const std::string ini = dir + "/fx.ini";
   std::ofstream(ini) << "[Effect]\nShadow=1\nShadowOffsetX=4\nShadowOffsetY=4\n";
@@ -133,6 +156,28 @@ TEST_F(EffectOptionsTest, SetOverridesTheFile) {
   ASSERT_TRUE(fromFile && overridden);
   EXPECT_EQ(overridden->Width(), fromFile->Width());
   EXPECT_EQ(overridden->Height(), fromFile->Height() - 4);
+}
+
+// Texture and background pictures in the other formats draw like the BMP of
+// the same picture.
+TEST_F(EffectOptionsTest, PngJpegAndGifPicturesDrawLikeTheirBmp) {
+  const std::string pictures = std::string(VELMORA_SOURCE_DIR) + "/tests/renderer/pictures/";
+  struct Row {
+    const char* file;
+    const char* bmp;
+  };
+  const Row rows[] = {{"pattern.png", "pattern.bmp"}, {"pattern.jpg", "pattern.jpg.bmp"}, {"palette.gif", "palette.bmp"}};
+  ASSERT_TRUE(Render("", "plain.bmp"));
+  for (const Row& row : rows) {
+    for (const std::string option : {"--set Texture=1 --set TextureMode=0 --texture", "--background-mode tiled "
+                                                                                       "--background-picture"}) {
+      const auto fromFile = Render(option + " '" + pictures + row.file + "'", "a.bmp");
+      const auto fromBmp = Render(option + " '" + pictures + row.bmp + "'", "b.bmp");
+      ASSERT_TRUE(fromFile && fromBmp) << row.file;
+      EXPECT_EQ(Bytes(dir + "/a.bmp"), Bytes(dir + "/b.bmp")) << option << " " << row.file;
+      EXPECT_NE(Bytes(dir + "/a.bmp"), Bytes(dir + "/plain.bmp")) << option << " " << row.file;  // it shows
+    }
+  }
 }
 
 TEST_F(EffectOptionsTest, BackgroundPictureAndPlacement) {

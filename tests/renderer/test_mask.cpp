@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -117,6 +120,12 @@ TEST(MeasureArithmeticTest, ItalicWidensByThirtyPercentOfAverageCharacter) {
   const Row rows[] = {
       {"one char", 100, 1, 130},   {"two chars", 100, 2, 115},  {"empty text", 100, 0, 100},
       {"half up to even", 5, 1, 7}, {"half down to even", 15, 1, 19}, {"small", 10, 4, 11},
+      // Exact halves where cx / length x 0.3 in floating point comes out just below
+      // (3.4999999999999996) and would round down.
+      {"half after thirds", 35, 3, 39}, {"half after sixths", 70, 6, 74},
+      {"half after ninths", 105, 9, 109}, {"half after twelfths", 140, 12, 144},
+      {"large exact half", 1000000005, 1, 1300000007}, {"saturates", 2000000000, 1, 2147483647},
+      {"long text", 100, 1000, 100},
   };
   for (const Row& r : rows) EXPECT_EQ(ItalicWidth(r.cx, r.length), r.expected) << r.name;
 }
@@ -196,13 +205,17 @@ TEST_F(MaskLayoutTest, ScanLineIsBottomUpAndRangeChecked) {
   EXPECT_THROW(empty.ScanLine(0), EInvalidLine);
 }
 
-TEST_F(MaskLayoutTest, ZeroExtentGivesEmptyMask) {
+// No height or a negative width gives an empty mask; a width of 0 keeps the
+// rows (a text that measures no width), without any bytes.
+TEST_F(MaskLayoutTest, ZeroExtentGivesAMaskWithoutPixels) {
   TFxMask& mask = *font.Mask();
-  for (TSize extent : {TSize{0, 0}, TSize{5, 0}, TSize{0, 5}, TSize{-3, 4}}) {
+  const std::pair<TSize, int> rows[] = {
+      {TSize{0, 0}, 0}, {TSize{5, 0}, 0}, {TSize{5, -2}, 0}, {TSize{-3, 4}, 0}, {TSize{0, 5}, 5}};
+  for (const auto& [extent, height] : rows) {
     mask.DrawMaskEx(u"国", TSize{4, 4}, TPoint{});
     mask.DrawMaskEx(u"国", extent, TPoint{});
     EXPECT_EQ(mask.Width(), 0);
-    EXPECT_EQ(mask.Height(), 0);
+    EXPECT_EQ(mask.Height(), height) << extent.cx << " x " << extent.cy;
     EXPECT_TRUE(mask.Data().empty());
   }
 }
@@ -300,6 +313,39 @@ TEST_F(GlyphTest, MaskOfGuoMatchesReferenceAtEveryQuality) {
     // The corners of the line box lie outside the glyph.
     EXPECT_EQ(mask.ScanLine(0)[0], 0);
     EXPECT_EQ(mask.ScanLine(extent.cy - 1)[extent.cx - 1], 0);
+  }
+}
+
+// The supersampled text has two levels, so each quality has its own number
+// of coverage levels along the glyph's edges: none draws hard edges, low at
+// most 5 levels, normal and high more. Every value is the reduction of some
+// block of 0 and 255 samples.
+TEST_F(GlyphTest, QualityLevelsGiveTheirNumberOfCoverageLevels) {
+  struct Row {
+    TFxQuality quality;
+    std::size_t fewest, most;
+  };
+  const Row rows[] = {{aqNone, 2, 2}, {aqLow, 3, 5}, {aqNormal, 6, 24}, {aqHigh, 6, 17}};
+  canvas.Font.SetStyle(fsItalic);  // slanted edges pass through every level
+  for (const Row& row : rows) {
+    const int s = QualityScale(row.quality);
+    std::set<std::uint32_t> possible;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(s * s));
+    for (std::uint32_t bits = 0; bits < (1u << (s * s)); ++bits) {
+      for (int i = 0; i < s * s; ++i) block[static_cast<std::size_t>(i)] = (bits >> i) & 1 ? 255 : 0;
+      possible.insert(ReferenceBlock(row.quality, block, s, 0, 0));
+    }
+    font.SetQuality(row.quality);
+    TFxMask& mask = *font.Mask();
+    mask.DrawMask(u"国A");
+    std::set<std::uint32_t> levels;
+    for (int y = 0; y < mask.Height(); ++y)
+      for (int x = 0; x < mask.Width(); ++x) levels.insert(mask.ScanLine(y)[x]);
+    EXPECT_GE(levels.size(), row.fewest) << "quality " << int(row.quality);
+    EXPECT_LE(levels.size(), row.most) << "quality " << int(row.quality);
+    std::vector<std::uint32_t> impossible;
+    std::set_difference(levels.begin(), levels.end(), possible.begin(), possible.end(), std::back_inserter(impossible));
+    EXPECT_TRUE(impossible.empty()) << "quality " << int(row.quality) << ", first " << impossible.front();
   }
 }
 
