@@ -17,8 +17,11 @@ class TFxLabel : public TFxGraphicControl {
   const char* ClassName() const override { return "TFxLabel"; }
 
   const std::u16string& Caption() const { return caption_; }
-  // Stores Value and renders, also when it equals the old caption.
+  // Stores Value, raises OnCaptionChange and renders, also when it equals
+  // the old caption.
   void SetCaption(std::u16string Value);
+  // Raised by every SetCaption (the program's, a script's), before rendering.
+  TNotifyEvent OnCaptionChange;
 
   TFxFontEffect* Effect() const { return effect_.get(); }
   void SetEffect(const TFxFontEffect* Value) { effect_->Assign(Value); }
