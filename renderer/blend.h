@@ -9,6 +9,7 @@
 
 #include "mask.h"
 #include "platform/persistent.h"
+#include "platform/pixel_ops.h"
 #include "platform/types.h"
 
 class TBitmap;
@@ -22,14 +23,6 @@ class EInvalidForeBmp : public Exception {
   EInvalidForeBmp() : Exception("Invalid foreground bitmap!") {}
   const char* ClassName() const override { return "EInvalidForeBmp"; }
 };
-
-// Opacity factor F = Alpha * 256 div 100 (100 -> 256, 70 -> 179, 50 -> 128).
-// Alpha above 100 counts as 100: a larger F would push the weight past 255
-// and the mix past its target colour.
-constexpr std::uint32_t AlphaFactor(std::uint32_t Alpha) { return (Alpha > 100 ? 100 : Alpha) * 256 / 100; }
-
-// Pixel weight w = (m * F) shr 8, in 0..255 (255 only for m = 255, F = 256).
-constexpr std::uint32_t MaskWeight(std::uint8_t m, std::uint32_t F) { return (m * F) >> 8; }
 
 class TFxBlend : public TPersistent {
  public:

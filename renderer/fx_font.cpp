@@ -31,17 +31,8 @@ std::int32_t TFxFont::TextWidth(std::u16string_view Text) { return TextExtent(Te
 
 namespace {
 
-// v limited to 0..255.
-inline std::uint8_t Clamp255(std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
 // One noise sample for amplitude N: Random(N) - N div 2, in -(N div 2) .. N - 1 - N div 2.
 inline std::int32_t NoiseDelta(std::int32_t N) { return Random(N) - N / 2; }
-
-// Gradient ramp entry i of N steps from c1 toward c2 (signed, truncated):
-// c1 + i x (c2 - c1) div N.
-inline std::uint8_t RampChannel(std::int32_t c1, std::int32_t c2, std::int32_t i, std::int32_t N) {
-  return static_cast<std::uint8_t>(c1 + i * (c2 - c1) / N);
-}
 
 // Installs a copy of the canvas font rotated by Angle (escapement Angle x 10)
 // and gives the original back when it goes out of scope, also on failure.
@@ -124,10 +115,7 @@ void TFxFontEx::TextOut(std::int32_t X, std::int32_t Y, std::u16string_view Text
 
   // Offsets are at most 128 and positions stay in 64 bits until clamped by
   // the blender's clipping.
-  const auto shift = [](std::int32_t base, std::int32_t d) {
-    const std::int64_t v = static_cast<std::int64_t>(base) + d;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  };
+  const auto shift = [](std::int32_t base, std::int32_t d) { return SaturateInt32(std::int64_t{base} + d); };
   const TPoint textPoint = GetTextPoint(), shadowPoint = GetShadowPoint();
   const TPoint textPos{shift(X, textPoint.X), shift(Y, textPoint.Y)};
   const TPoint shadowPos{shift(X, shadowPoint.X), shift(Y, shadowPoint.Y)};

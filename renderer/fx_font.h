@@ -10,6 +10,7 @@
 #include "blend.h"
 #include "effect_settings.h"
 #include "mask.h"
+#include "platform/pixel_ops.h"
 
 class TCanvas;
 
@@ -48,13 +49,6 @@ class TFxFont {
 // shadow, blur, texture / gradient / noise fill, opacity).
 
 class TGraphic;
-
-// Opacity of the shadow: effect Alpha x shadow Alpha div 100. Both are raw
-// bytes (up to 255 each), so a product above 100 counts as 100.
-constexpr std::uint8_t ShadowAlpha(std::uint32_t EffectAlpha, std::uint32_t ShadowAlphaValue) {
-  const std::uint32_t a = EffectAlpha * ShadowAlphaValue / 100;
-  return static_cast<std::uint8_t>(a > 100 ? 100 : a);
-}
 
 class TFxFontEx : public TFxFont {
  public:

@@ -6,30 +6,15 @@
 #include <algorithm>
 
 #include "blend.h"
+#include "platform/pixel_ops.h"
 #include "platform/properties.h"
+#include "platform/scoped_flag.h"
 
 namespace {
-
-// Sets a flag for the lifetime of the guard, also when an exception leaves.
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagGuard() { flag_ = false; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // v limited to 0..MaxControlExtent.
 inline std::int32_t ClampExtent(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, MaxControlExtent));
-}
-
-// A 64-bit coordinate cut to the 32-bit range (the drawing clips anyway).
-inline std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -89,7 +74,7 @@ void TFxGraphicControl::Paint() {
     Reset();
   }
   if (visible_ && !painting_) {
-    TFlagGuard painting(painting_);
+    TScopedFlag painting(painting_);
     PaintCanvas();
   }
 }
@@ -172,8 +157,8 @@ void TFxGraphicControl::DrawBackGround(TCanvas& Canvas, const TRect& Rect, TBack
       StretchDrawGraphic(Canvas, Rect, *Graphic, Canvas.Brush.Color);
       break;
     case bmCenter:
-      Canvas.Draw(Saturate((std::int64_t{Rect.Left} + Rect.Right - GW) / 2),
-                  Saturate((std::int64_t{Rect.Top} + Rect.Bottom - GH) / 2), *Graphic);
+      Canvas.Draw(SaturateInt32((std::int64_t{Rect.Left} + Rect.Right - GW) / 2),
+                  SaturateInt32((std::int64_t{Rect.Top} + Rect.Bottom - GH) / 2), *Graphic);
       break;
     case bmNormal:
       Canvas.Draw(Rect.Left, Rect.Top, *Graphic);

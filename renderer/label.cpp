@@ -7,14 +7,11 @@
 #include <string>
 
 #include "platform/bmp_io.h"
+#include "platform/pixel_ops.h"
 #include "platform/properties.h"
 #include "platform/text.h"
 
 namespace {
-
-inline std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 // Raises an Exception when a W x H area is too large to render.
 void CheckRenderArea(std::int64_t W, std::int64_t H, const char* what) {
@@ -88,12 +85,12 @@ TPoint TFxLabel::Layout(std::int32_t& W, std::int32_t& H) {
   if (AutoSize()) {
     const TAlign align = Align();
     if (align == alNone || align == alLeft || align == alRight)
-      SetClientWidth(Saturate(std::min<std::int64_t>(W + border2, MaxControlExtent)));
+      SetClientWidth(SaturateInt32(std::min<std::int64_t>(W + border2, MaxControlExtent)));
     if (align == alNone || align == alTop || align == alBottom)
-      SetClientHeight(Saturate(std::min<std::int64_t>(H + border2, MaxControlExtent)));
+      SetClientHeight(SaturateInt32(std::min<std::int64_t>(H + border2, MaxControlExtent)));
   }
-  return TPoint{Saturate(AlignedX(effect_->Alignment(), ClientWidth(), Border(), W)),
-                Saturate(LayoutY(effect_->Layout(), ClientHeight(), Border(), H))};
+  return TPoint{SaturateInt32(AlignedX(effect_->Alignment(), ClientWidth(), Border(), W)),
+                SaturateInt32(LayoutY(effect_->Layout(), ClientHeight(), Border(), H))};
 }
 
 void TFxLabel::DrawToBitmap() {

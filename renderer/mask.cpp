@@ -26,18 +26,12 @@ inline std::uint8_t* BottomUpRow(std::uint8_t* buffer, std::int32_t height, std:
   return buffer + static_cast<std::ptrdiff_t>(height - 1 - r) * stride;
 }
 
-// Saturating int64 -> int32, for coordinates scaled from caller input.
-inline std::int32_t Saturate32(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
 // The owner canvas font's description with height and width multiplied by
 // scale (signs kept, a zero width stays zero); every other field as it is.
 TLogFont ScaledLogFont(const TLogFont& lf, std::int32_t scale) {
   TLogFont scaled = lf;
-  scaled.Height = Saturate32(static_cast<std::int64_t>(lf.Height) * scale);
-  scaled.Width = Saturate32(static_cast<std::int64_t>(lf.Width) * scale);
+  scaled.Height = SaturateInt32(static_cast<std::int64_t>(lf.Height) * scale);
+  scaled.Width = SaturateInt32(static_cast<std::int64_t>(lf.Width) * scale);
   return scaled;
 }
 
@@ -196,7 +190,7 @@ std::int32_t CeilDivScale(std::int32_t v, std::int32_t scale) {
 
 std::int32_t ItalicWidth(std::int32_t cx, std::size_t length) {
   if (length == 0) return cx;
-  return Saturate32(cx + RoundHalfEven(static_cast<double>(cx) / static_cast<double>(length) * 0.3));
+  return SaturateInt32(cx + RoundHalfEven(static_cast<double>(cx) / static_cast<double>(length) * 0.3));
 }
 
 void RotatedExtent(TSize Extent, double Angle, TSize& Bounding, TPoint& Origin) {
@@ -210,8 +204,8 @@ void RotatedExtent(TSize Extent, double Angle, TSize& Bounding, TPoint& Origin) 
                               RoundHalfEven(-hw * s + hh * c), RoundHalfEven(hw * s + hh * c)};
   const auto [xmin, xmax] = std::minmax_element(xs, xs + 4);
   const auto [ymin, ymax] = std::minmax_element(ys, ys + 4);
-  Bounding = TSize{Saturate32(*xmax - *xmin), Saturate32(*ymax - *ymin)};
-  Origin = TPoint{Saturate32(Bounding.cx / 2 + xs[0]), Saturate32(Bounding.cy / 2 + ys[0])};
+  Bounding = TSize{SaturateInt32(*xmax - *xmin), SaturateInt32(*ymax - *ymin)};
+  Origin = TPoint{SaturateInt32(Bounding.cx / 2 + xs[0]), SaturateInt32(Bounding.cy / 2 + ys[0])};
 }
 
 TFxMask::TFxMask(TFxFont* OwnerFont) : OwnerFont_(OwnerFont) { SetQuality(aqNormal); }
@@ -318,7 +312,7 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
   gray.Stride = grayStride;
   gray.Width = grayWidth;
   gray.Height = grayHeight;
-  TextOutGray(gray, Saturate32(x), Saturate32(y), lf, Text);
+  TextOutGray(gray, SaturateInt32(x), SaturateInt32(y), lf, Text);
 
   GrayBytesPerLine_ = grayStride;
   BytesPerLine_ = AlignedBytesPerLine(Width_);

@@ -10,6 +10,7 @@
 
 #include "fx_quality.h"
 #include "platform/persistent.h"
+#include "platform/pixel_ops.h"
 #include "platform/types.h"
 
 class TBitmap;
@@ -27,17 +28,6 @@ std::int32_t QualityScale(TFxQuality quality);
 
 // Row stride of an 8-bit image of `width` pixels: (width + 3) div 4 x 4.
 constexpr std::int32_t AlignedBytesPerLine(std::int32_t width) { return (width + 3) / 4 * 4; }
-
-// Mix of channel c toward target k with 8-bit weight w:
-// c + floor((k - c) * w / 256). The shift of a negative difference rounds
-// toward minus infinity, so the result always lies between c and k.
-constexpr std::uint8_t MixToward(std::uint8_t c, std::uint8_t k, std::uint32_t w) {
-  return static_cast<std::uint8_t>(c + ((static_cast<std::int32_t>(k) - c) * static_cast<std::int32_t>(w) >> 8));
-}
-
-// [S / 25] for a 25-sample sum S >= 0: (S + 12) div 25. S / 25 never ends
-// in exactly .5 (25 is odd), so this is round-half-to-even as well.
-constexpr std::uint32_t RoundDiv25(std::uint32_t S) { return (S + 12) / 25; }
 
 // Blur strength factor f = [Amount * 255 / 100] (50 -> 128, 10 -> 26);
 // Amount above 100 counts as 100, since a larger f would overshoot the blur.

@@ -14,8 +14,6 @@
 
 namespace {
 
-inline std::uint32_t AbsDiff(std::uint8_t a, std::uint8_t b) { return a > b ? a - b : b - a; }
-
 // Largest spray amount whose 2d still fits a 32-bit Random argument; any
 // larger displacement is clamped to the mask anyway.
 constexpr std::int32_t kMaxSprayAmount = 0x3FFFFFFF;

@@ -1,6 +1,8 @@
 #include "bridge.h"
+#include "bridge_p.h"
 
 #include <QColor>
+#include <QMetaMethod>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QObject>
@@ -9,12 +11,15 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/persistent.h"
 #include "platform/properties.h"
 #include "script_error.h"
+#include "script_host_p.h"
 
 namespace py = pybind11;
 
@@ -22,21 +27,31 @@ namespace {
 
 PublishedObjectHook g_publishedObjectOf;
 
+[[noreturn]] void Destroyed() { throw py::value_error("The object behind this reference has been destroyed"); }
+
 // A Qt object (guarded: it may be destroyed while a script still holds it)
-// or a renderer object (owned by the Qt object that publishes it).
+// or a renderer object (owned by the Qt object it was reached through, and
+// never touched once that one is gone).
 struct BridgeObject {
   bool isQt = false;
   QPointer<QObject> qt;
   TPersistent* persistent = nullptr;
+  bool owned = false;  // persistent was reached through the Qt object `qt`
 
   QObject* Qt() const {
-    if (!qt) throw py::value_error("The object behind this reference has been destroyed");
+    if (!qt) Destroyed();
     return qt.data();
   }
+  // The renderer object: a Qt object's published one, or the wrapped one.
   TPersistent* Published() const {
-    if (!isQt) return persistent;
+    if (!isQt) {
+      if (owned && !qt) Destroyed();
+      return persistent;
+    }
     return g_publishedObjectOf ? g_publishedObjectOf(Qt()) : nullptr;
   }
+  // The Qt object renderer objects reached from this one belong to.
+  QObject* Owner() const { return isQt ? Qt() : owned ? qt.data() : nullptr; }
 };
 
 [[noreturn]] void UnknownAttribute(const std::string& name) {
@@ -55,7 +70,7 @@ QString QStr(const py::handle& s) { return QString::fromStdString(s.cast<std::st
 
 // --- Renderer objects --------------------------------------------------------
 
-py::object FromProp(const TPropValue& value, const TPropInfo& info) {
+py::object FromProp(const TPropValue& value, const TPropInfo& info, QObject* owner) {
   if (auto* i = std::get_if<std::int64_t>(&value)) {
     if (info.Type == TPropType::Enumeration && *i >= 0 && static_cast<std::size_t>(*i) < info.EnumNames.size())
       return py::str(info.EnumNames[static_cast<std::size_t>(*i)]);
@@ -63,7 +78,7 @@ py::object FromProp(const TPropValue& value, const TPropInfo& info) {
   }
   if (auto* b = std::get_if<bool>(&value)) return py::bool_(*b);
   if (auto* s = std::get_if<std::string>(&value)) return py::str(*s);
-  if (auto* o = std::get_if<TPersistent*>(&value)) return *o ? WrapObject(*o) : py::none();
+  if (auto* o = std::get_if<TPersistent*>(&value)) return *o ? WrapObject(*o, owner) : py::none();
   return py::none();
 }
 
@@ -79,8 +94,8 @@ TPropValue ToProp(const py::handle& value, const std::string& name) {
   throw py::type_error("Cannot assign a " + TypeName(value) + " to property \"" + name + "\"");
 }
 
-py::object ReadPublished(TPersistent& object, const TPropInfo& info) {
-  return FromProp(ReadValue(object, info), info);
+py::object ReadPublished(TPersistent& object, const TPropInfo& info, QObject* owner) {
+  return FromProp(ReadValue(object, info), info, owner);
 }
 
 void WritePublished(TPersistent& object, const TPropInfo& info, const py::handle& value) {
@@ -184,6 +199,109 @@ QVariant ToVariant(const py::handle& value, QMetaType target, const QMetaPropert
   throw py::type_error("Cannot assign a " + TypeName(value) + " to property \"" + name + "\"");
 }
 
+// --- Events of Qt objects -------------------------------------------------------
+
+// An event and the signals that stand for it, in the order they are looked
+// for (the first one the control has is taken).
+struct EventSignals {
+  const char* event;
+  std::array<const char*, 7> signalNames;
+};
+constexpr EventSignals kEvents[] = {
+    {"OnClick", {"clicked", "triggered", "itemClicked"}},
+    {"OnChange",
+     {"valueChanged", "textChanged", "currentIndexChanged", "toggled", "colorChanged", "pictureChanged",
+      "currentRowChanged"}},
+};
+
+// The signal of `object` that event `name` stands for; an invalid method
+// when the name is no event or the object has no such signal.
+QMetaMethod EventSignal(const QObject* object, std::string_view name) {
+  const QMetaObject* meta = object->metaObject();
+  for (const EventSignals& e : kEvents) {
+    if (name != e.event) continue;
+    for (const char* signal : e.signalNames) {
+      if (!signal) break;
+      for (int i = 0; i < meta->methodCount(); ++i) {
+        QMetaMethod m = meta->method(i);
+        if (m.methodType() == QMetaMethod::Signal && m.name() == signal) return m;
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// The script function set as one event of a control: a child of the
+// control, called with the wrapped control on each emission of the event's
+// signal, after the window's own handlers. An error it raises is printed to
+// the console and shown; it does not travel back through Qt.
+class ScriptEventHandler : public QObject {
+  Q_OBJECT
+
+ public:
+  ScriptEventHandler(QObject* control, const QByteArray& event, const QMetaMethod& signal, py::object function)
+      : QObject(control), event_(event), function_(std::move(function)) {
+    const int slot = metaObject()->indexOfSlot("Fire()");
+    connect(control, signal, this, metaObject()->method(slot));
+  }
+  ~ScriptEventHandler() override {
+    // Controls outliving the interpreter let go of the function unreleased.
+    if (!Py_IsInitialized()) function_.release();
+  }
+
+  const QByteArray& Event() const { return event_; }
+  const py::object& Function() const { return function_; }
+  // No longer called; the object itself goes with the control or later.
+  void Detach() {
+    disconnect();
+    function_ = py::object();
+    event_.clear();
+  }
+
+ public Q_SLOTS:
+  void Fire() {
+    if (!function_ || !Py_IsInitialized()) return;
+    // A handler that replaces itself while it runs keeps its function alive.
+    py::object function = function_;
+    try {
+      function(WrapObject(parent()));
+    } catch (py::error_already_set& e) {
+      ReportHandlerError(e);
+    }
+  }
+
+ private:
+  QByteArray event_;
+  py::object function_;
+};
+
+namespace {
+
+ScriptEventHandler* FindHandler(QObject* control, std::string_view event) {
+  for (auto* handler : control->findChildren<ScriptEventHandler*>(Qt::FindDirectChildrenOnly))
+    if (handler->Event() == QByteArray(event.data(), static_cast<qsizetype>(event.size()))) return handler;
+  return nullptr;
+}
+
+py::object ReadEvent(QObject* control, const std::string& name) {
+  ScriptEventHandler* handler = FindHandler(control, name);
+  return handler ? handler->Function() : py::none();
+}
+
+// A callable replaces the script function set before; None removes it.
+void WriteEvent(QObject* control, const QMetaMethod& signal, const std::string& name, const py::handle& value) {
+  if (!value.is_none() && !PyCallable_Check(value.ptr()))
+    throw py::type_error("Cannot assign a " + TypeName(value) + " to event \"" + name + "\"");
+  if (ScriptEventHandler* old = FindHandler(control, name)) {
+    old->Detach();
+    old->deleteLater();
+  }
+  if (!value.is_none())
+    new ScriptEventHandler(control, QByteArray::fromStdString(name), signal, py::reinterpret_borrow<py::object>(value));
+}
+
 QObject* FindChild(QObject* object, const std::string& name) {
   if (name.empty()) return nullptr;
   return object->findChild<QObject*>(QString::fromStdString(name));
@@ -195,14 +313,15 @@ bool IsDynamic(QObject* object, const std::string& name) {
 
 py::object GetAttr(const BridgeObject& self, const std::string& name) {
   if (!self.isQt) {
-    if (const TPropInfo* info = self.persistent ? FindProperty(*self.persistent, name) : nullptr)
-      return ReadPublished(*self.persistent, *info);
+    TPersistent* object = self.Published();
+    if (const TPropInfo* info = object ? FindProperty(*object, name) : nullptr)
+      return ReadPublished(*object, *info, self.Owner());
     UnknownAttribute(name);
   }
   QObject* object = self.Qt();
   if (QObject* child = FindChild(object, name)) return WrapObject(child);
   if (TPersistent* published = self.Published())
-    if (const TPropInfo* info = FindProperty(*published, name)) return ReadPublished(*published, *info);
+    if (const TPropInfo* info = FindProperty(*published, name)) return ReadPublished(*published, *info, object);
   const QMetaObject* meta = object->metaObject();
   int index = meta->indexOfProperty(name.c_str());
   if (index >= 0) {
@@ -210,13 +329,15 @@ py::object GetAttr(const BridgeObject& self, const std::string& name) {
     return FromVariant(mp.read(object), &mp);
   }
   if (IsDynamic(object, name)) return FromVariant(object->property(name.c_str()), nullptr);
+  if (EventSignal(object, name).isValid()) return ReadEvent(object, name);
   UnknownAttribute(name);
 }
 
 void SetAttr(const BridgeObject& self, const std::string& name, const py::handle& value) {
   if (!self.isQt) {
-    if (const TPropInfo* info = self.persistent ? FindProperty(*self.persistent, name) : nullptr)
-      return WritePublished(*self.persistent, *info, value);
+    TPersistent* object = self.Published();
+    if (const TPropInfo* info = object ? FindProperty(*object, name) : nullptr)
+      return WritePublished(*object, *info, value);
     UnknownAttribute(name);
   }
   QObject* object = self.Qt();
@@ -236,6 +357,7 @@ void SetAttr(const BridgeObject& self, const std::string& name, const py::handle
     object->setProperty(name.c_str(), ToVariant(value, current.metaType(), nullptr, name));
     return;
   }
+  if (QMetaMethod signal = EventSignal(object, name); signal.isValid()) return WriteEvent(object, signal, name, value);
   UnknownAttribute(name);
 }
 
@@ -250,6 +372,8 @@ py::list Dir(const BridgeObject& self) {
     const QMetaObject* meta = object->metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) add(QString::fromLatin1(meta->property(i).name()));
     for (const QByteArray& n : object->dynamicPropertyNames()) add(QString::fromUtf8(n));
+    for (const EventSignals& e : kEvents)
+      if (EventSignal(object, e.event).isValid()) add(QString::fromLatin1(e.event));
   }
   if (TPersistent* published = self.Published())
     for (const TPropInfo& info : PublishedProperties(*published)) add(QString::fromStdString(info.Name));
@@ -260,6 +384,7 @@ py::list Dir(const BridgeObject& self) {
 }
 
 std::string Repr(const BridgeObject& self) {
+  if (self.owned && !self.qt) return "<destroyed object>";
   if (!self.isQt) return std::string("<") + (self.persistent ? self.persistent->ClassName() : "nil") + ">";
   if (!self.qt) return "<destroyed object>";
   return std::string("<") + self.qt->metaObject()->className() + " \"" + self.qt->objectName().toStdString() + "\">";
@@ -292,6 +417,10 @@ void RegisterBridge(py::module_& module) {
       if (p) std::rethrow_exception(p);
     } catch (const EPropertyError& e) {
       PyErr_SetString(PyExc_AttributeError, e.what());
+    } catch (const EScriptTypeError& e) {
+      PyErr_SetString(PyExc_TypeError, e.what());
+    } catch (const EScriptValueError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const EConvertError& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const Exception& e) {
@@ -308,9 +437,13 @@ py::object WrapObject(QObject* object) {
   return py::cast(std::move(b));
 }
 
-py::object WrapObject(TPersistent* object) {
+py::object WrapObject(TPersistent* object, QObject* owner) {
   if (!object) return py::none();
   BridgeObject b;
   b.persistent = object;
+  b.owned = owner != nullptr;
+  b.qt = owner;
   return py::cast(std::move(b));
 }
+
+#include "bridge.moc"

@@ -1,11 +1,11 @@
 #pragma once
 // The object bridge: Python objects standing for Qt objects (children by
-// objectName, Qt properties) and renderer objects (published properties).
-// Non-owning; a destroyed Qt object raises a RuntimeError when touched.
+// objectName, Qt properties, the controls' events) and renderer objects
+// (published properties). Non-owning; an object whose Qt object has been
+// destroyed raises a ValueError when touched, also a renderer object
+// reached through it. No Python here: the bridge itself is bridge_p.h.
 
 #include <functional>
-
-#include "python.h"
 
 class QObject;
 class TPersistent;
@@ -15,9 +15,3 @@ class TPersistent;
 // none. Set by the window.
 using PublishedObjectHook = std::function<TPersistent*(QObject*)>;
 void SetPublishedObjectHook(PublishedObjectHook hook);
-
-// Registers the bridge class in `module` (once, at interpreter start).
-void RegisterBridge(pybind11::module_& module);
-
-pybind11::object WrapObject(QObject* object);
-pybind11::object WrapObject(TPersistent* object);

@@ -1,4 +1,5 @@
 #include "script_host.h"
+#include "script_host_p.h"
 
 #include <pybind11/embed.h>
 #include <pybind11/functional.h>
@@ -8,7 +9,7 @@
 #include <bit>
 #include <utility>
 
-#include "bridge.h"
+#include "bridge_p.h"
 #include "console.h"
 #include "scrambler.h"
 
@@ -118,9 +119,42 @@ ScriptValue Convert(const py::handle& o) {
   return {};
 }
 
-// Prints a Python error with its traceback to sys.stderr and turns it into
-// the host's error.
-[[noreturn]] void Raise(py::error_already_set& e) {
+ScriptArgument ConvertArgument(const py::handle& o) {
+  using Kind = ScriptArgument::Kind;
+  PyObject* p = o.ptr();
+  ScriptArgument a;
+  a.typeName = Py_TYPE(p)->tp_name;
+  if (p == Py_None) return a;
+  a.kind = PyBool_Check(p)                         ? Kind::Boolean
+           : PyLong_Check(p)                       ? Kind::Integer
+           : PyFloat_Check(p)                      ? Kind::Real
+           : PyUnicode_Check(p)                    ? Kind::Text
+           : PyBytes_Check(p)                      ? Kind::Bytes
+           : PyList_Check(p) || PyTuple_Check(p)   ? Kind::Sequence
+                                                   : Kind::Other;
+  a.value = Convert(o);
+  return a;
+}
+
+// A host function's result as a Python object.
+py::object FromValue(const ScriptValue& v) {
+  struct Visitor {
+    py::object operator()(std::monostate) const { return py::none(); }
+    py::object operator()(bool b) const { return py::bool_(b); }
+    py::object operator()(std::int64_t i) const { return py::int_(i); }
+    py::object operator()(double d) const { return py::float_(d); }
+    py::object operator()(const std::string& s) const { return FromUtf8(s); }
+    py::object operator()(const ScriptValue::Array& items) const {
+      py::list list;
+      for (const ScriptValue& item : items) list.append(std::visit(*this, item.value));
+      return list;
+    }
+  };
+  return std::visit(Visitor{}, v.value);
+}
+
+// Prints a Python error with its traceback to sys.stderr and gives its text.
+std::string PrintError(py::error_already_set& e) {
   std::string text;
   try {
     text = FormatScriptError(e.value());
@@ -130,8 +164,11 @@ ScriptValue Convert(const py::handle& o) {
   // Printing, not PyErr_Print: a SystemExit must not end the program.
   PyErr_Display(e.type().ptr(), e.value().ptr(), e.trace().ptr());
   if (PyErr_Occurred()) PyErr_Clear();
-  throw EScriptError(text);
+  return text;
 }
+
+// Prints a Python error and turns it into the host's error.
+[[noreturn]] void Raise(py::error_already_set& e) { throw EScriptError(PrintError(e)); }
 
 // Runs `body`, turning Python errors into EScriptError.
 template <typename F>
@@ -161,6 +198,10 @@ py::module_ Spam() { return py::reinterpret_borrow<py::module_>(PyImport_AddModu
 
 }  // namespace
 
+struct ScriptHost::Functions {
+  std::array<py::object, kScriptFunctionCount> references;
+};
+
 const char* ScriptFunctionName(ScriptFunction f) { return kFunctionNames[static_cast<std::size_t>(f)]; }
 
 std::string FormatScriptError(const py::handle& value) {
@@ -178,6 +219,13 @@ std::string FormatScriptError(const py::handle& value) {
   std::string s = StrOf(value);
   return s.empty() ? cls : cls + ": " + s;
 }
+
+void ReportHandlerError(py::error_already_set& error) {
+  const std::string text = PrintError(error);
+  if (g_state.callbacks.ShowError) g_state.callbacks.ShowError(text);
+}
+
+ScriptHost::ScriptHost() : functions_(std::make_unique<Functions>()) {}
 
 ScriptHost::~ScriptHost() {
   if (running_) Shutdown();
@@ -267,16 +315,23 @@ void ScriptHost::AddModuleFunction(const std::string& name, const std::string& d
   Guarded([&] {
     py::options options;
     options.disable_function_signatures();
-    Spam().def(name.c_str(), [fn = std::move(fn)](py::args args) { return fn(std::move(args)); },
-               doc.c_str());
+    Spam().def(
+        name.c_str(),
+        [fn = std::move(fn)](py::args args) {
+          ScriptArgs converted;
+          converted.reserve(args.size());
+          for (py::handle a : args) converted.push_back(ConvertArgument(a));
+          return FromValue(fn(converted));
+        },
+        doc.c_str());
   });
 }
 
-bool ScriptHost::ParseFourStrings(const py::args& args, std::array<std::u16string, 4>& out) {
+bool ScriptHost::ParseFourStrings(const ScriptArgs& args, std::array<std::u16string, 4>& out) {
   if (args.size() != 4) return false;
-  for (py::handle a : args)
-    if (!PyUnicode_Check(a.ptr())) return false;
-  for (std::size_t i = 0; i < 4; ++i) out[i] = Utf8ToUtf16(ToUtf8(args[i].ptr()));
+  for (const ScriptArgument& a : args)
+    if (a.kind != ScriptArgument::Kind::Text) return false;
+  for (std::size_t i = 0; i < 4; ++i) out[i] = Utf8ToUtf16(ToString8(args[i].value));
   return true;
 }
 
@@ -294,11 +349,19 @@ std::string ScriptHost::Evaluate(const std::string& expression, const std::strin
   return Guarded([&] { return StrOf(Run(expression, filename, Py_eval_input)); });
 }
 
-py::object ScriptHost::EvaluateObject(const std::string& expression, const std::string& filename) {
+ScriptValue ScriptHost::EvaluateValue(const std::string& expression, const std::string& filename) {
+  return Guarded([&] { return Convert(Run(expression, filename, Py_eval_input)); });
+}
+
+void ScriptHost::EvaluateList(const std::string& expression, std::vector<std::string>& out) {
+  ListToStrings(EvaluateObject(expression), out);
+}
+
+py::object EvaluateObject(const std::string& expression, const std::string& filename) {
   return Guarded([&] { return Run(expression, filename, Py_eval_input); });
 }
 
-void ScriptHost::ListToStrings(const py::handle& list, std::vector<std::string>& out) {
+void ListToStrings(const py::handle& list, std::vector<std::string>& out) {
   if (!list || !PyList_Check(list.ptr())) throw EScriptError("the python object is not a list");
   out.clear();
   Guarded([&] {
@@ -310,24 +373,25 @@ void ScriptHost::ResolveScriptFunctions() {
   Guarded([&] {
     py::dict d = MainDict();
     for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
-      functions_[i] = py::object();
+      py::object& reference = functions_->references[i];
+      reference = py::object();
       PyObject* f = PyDict_GetItemString(d.ptr(), kFunctionNames[i]);
-      if (f && PyCallable_Check(f)) functions_[i] = py::reinterpret_borrow<py::object>(f);
+      if (f && PyCallable_Check(f)) reference = py::reinterpret_borrow<py::object>(f);
     }
   });
 }
 
 bool ScriptHost::HasScriptFunction(ScriptFunction f) const {
-  return static_cast<bool>(functions_[static_cast<std::size_t>(f)]);
+  return static_cast<bool>(functions_->references[static_cast<std::size_t>(f)]);
 }
 
 ScriptValue ScriptHost::CallScript(ScriptFunction f, const std::vector<ScriptArg>& args) {
   // A copy: the call may re-enter the host and resolve again.
-  py::object fn = functions_[static_cast<std::size_t>(f)];
+  py::object fn = functions_->references[static_cast<std::size_t>(f)];
   return CallObject(fn, args);
 }
 
-ScriptValue ScriptHost::CallObject(const py::handle& fn, const std::vector<ScriptArg>& args) {
+ScriptValue CallObject(const py::handle& fn, const std::vector<ScriptArg>& args) {
   if (!fn) return ScriptValue{std::int64_t{-1}};
   return Guarded([&] {
     py::tuple tuple(args.size());
@@ -370,7 +434,7 @@ std::optional<std::string> ScriptHost::Shutdown() {
   } catch (const std::exception& e) {
     error = e.what();
   }
-  for (py::object& f : functions_) f = py::object();
+  for (py::object& f : functions_->references) f = py::object();
   py::finalize_interpreter();
   running_ = false;
   return error;

@@ -7,16 +7,15 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "python.h"
 #include "script_error.h"
 #include "script_value.h"
 
 class QObject;
-class TPersistent;
 
 // The script functions the host calls, resolved by name after the scripts
 // have run, in this order.
@@ -54,12 +53,26 @@ struct ScriptHostCallbacks {
   std::function<void(const std::string& line)> AppendConsoleLine;
   std::function<std::optional<std::string>(const std::string& prompt, const std::string& title)> QueryInput;
   std::function<void(const std::string& text)> ShowMessage;
+  // The error text of a script function set as a control's event that
+  // raised (its traceback went to the console); the program goes on.
+  std::function<void(const std::string& text)> ShowError;
 };
 
-// Hidden like pybind11's own types, which it holds.
-class __attribute__((visibility("hidden"))) ScriptHost {
+// One argument of a call from a script into a host function: its kind, its
+// value converted as a call's result is (a str gives UTF-8 text, bytes their
+// 8-bit text, a list or tuple an array; None and other objects an empty
+// value) and the name of its Python type, for messages.
+struct ScriptArgument {
+  enum class Kind { None, Boolean, Integer, Real, Text, Bytes, Sequence, Other };
+  Kind kind = Kind::None;
+  ScriptValue value;
+  std::string typeName;
+};
+using ScriptArgs = std::vector<ScriptArgument>;
+
+class ScriptHost {
  public:
-  ScriptHost() = default;
+  ScriptHost();
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
   ~ScriptHost();  // shuts down if still running
@@ -75,32 +88,37 @@ class __attribute__((visibility("hidden"))) ScriptHost {
 
   // spam.MainForm := the form, wrapped without ownership.
   void SetMainForm(QObject* form);
-  // Adds a function to `spam`; it gets the raw argument tuple.
-  using ModuleFunction = std::function<pybind11::object(pybind11::args)>;
+  // Adds a function to `spam` with its documentation text. It gets the
+  // converted arguments; what it returns goes back as None (empty), bool,
+  // int, float, str (UTF-8 text) or list. An EScriptTypeError or
+  // EScriptValueError it raises reaches the script as TypeError or
+  // ValueError, other errors as RuntimeError, each with the same text.
+  using ModuleFunction = std::function<ScriptValue(const ScriptArgs& args)>;
   void AddModuleFunction(const std::string& name, const std::string& doc, ModuleFunction fn);
-  // True when args are exactly four str objects; they are stored in out.
-  static bool ParseFourStrings(const pybind11::args& args, std::array<std::u16string, 4>& out);
+  // True when args are exactly four texts (Python str); they are stored in out.
+  static bool ParseFourStrings(const ScriptArgs& args, std::array<std::u16string, 4>& out);
 
   // Unscrambles script `name` from the data folder and executes it (file
   // name "<name>" in tracebacks). Returns the text it ran.
   std::string LoadScript(const std::string& name);
 
-  // Statement(s), expression -> str of the result, expression -> object.
-  // The text ends at its first zero byte. A Python error is printed with its
-  // traceback to sys.stderr and raised as EScriptError.
+  // Statement(s), expression -> str of the result, expression -> its value
+  // converted as a call's result is (CallScript). The text ends at its first
+  // zero byte. A Python error is printed with its traceback to sys.stderr
+  // and raised as EScriptError.
   void Execute(const std::string& text, const std::string& filename = "<string>");
   std::string Evaluate(const std::string& expression, const std::string& filename = "<string>");
-  pybind11::object EvaluateObject(const std::string& expression, const std::string& filename = "<string>");
-  // Clears `out` and appends str() of every element; EScriptError
-  // "the python object is not a list" for anything but a list.
-  static void ListToStrings(const pybind11::handle& list, std::vector<std::string>& out);
+  ScriptValue EvaluateValue(const std::string& expression, const std::string& filename = "<string>");
+  // Evaluates an expression that gives a list and puts str() of every
+  // element into `out` (cleared first); EScriptError "the python object is
+  // not a list" for anything but a list, `out` then left as it was.
+  void EvaluateList(const std::string& expression, std::vector<std::string>& out);
 
   void ResolveScriptFunctions();
   bool HasScriptFunction(ScriptFunction f) const;
   // Calls a resolved function (an empty one gives the integer -1 without a
   // call) and converts its result.
   ScriptValue CallScript(ScriptFunction f, const std::vector<ScriptArg>& args = {});
-  static ScriptValue CallObject(const pybind11::handle& fn, const std::vector<ScriptArg>& args);
 
   std::string GetTempFileName(const std::string& extension);
   void SaveCurrentEffectAsDefault();
@@ -115,10 +133,7 @@ class __attribute__((visibility("hidden"))) ScriptHost {
  private:
   bool running_ = false;
   std::filesystem::path dataFolder_;
-  std::array<pybind11::object, kScriptFunctionCount> functions_;
+  // The references of the resolved functions (interpreter objects).
+  struct Functions;
+  std::unique_ptr<Functions> functions_;
 };
-
-// The text an exception becomes in the host: "<class>: <value>", just the
-// class when str(value) is empty; a syntax error gives
-// "<class>: <msg> (line <n>, offset <n>): '<text line>'".
-std::string FormatScriptError(const pybind11::handle& value);

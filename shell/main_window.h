@@ -1,11 +1,11 @@
 #pragma once
 // The main window: tool bars and menus, the docked panels, the symbol label
 // in its scroll box, and the window-level services (panel toggles, colours,
-// memory trimming, Help, About, Exit, start-up and shutdown order).
+// memory trimming, Help, About, Exit, start-up and shutdown order). Its
+// concerns live in files of their own, named below at each group.
 
 #include <QMainWindow>
 #include <QString>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "main_window_options.h"
 
 class QAction;
 class QImage;
@@ -33,45 +35,13 @@ class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
 
-// How the window is made. The defaults are the program's: the scripts come
-// from the executable's own folder and errors, messages and input go
-// through dialogs. Tests swap the dialogs and point at a folder of their own.
-struct TfrmTavixOptions {
-  // false: the window without the script host (nothing is run).
-  bool startScripts = true;
-  // The program file the interpreter is told of (sys.argv[0]); its folder
-  // holds the scripts "crypto" and "gui", "Libs" and the data. Empty: this
-  // executable.
-  std::string programPath;
-  // The error box (an error that left a handler, or a failed start).
-  std::function<void(const QString& text)> showError;
-  // The message box of spam.foo.
-  std::function<void(const QString& text)> showMessage;
-  // A line for the interpreter's stdin; nothing when cancelled.
-  std::function<std::optional<QString>(const QString& title, const QString& prompt)> queryInput;
-  // Settings cycle and document commands: the file dialogs (the chosen
-  // path, nothing when cancelled), the colour dialog (0x00BBGGRR) and the
-  // modal print preview (its result).
-  std::function<std::optional<QString>(const struct TFileDialogRequest& request)> chooseFile;
-  std::function<std::optional<int>(int color)> chooseColor;
-  std::function<int(QWidget* parent, const QImage& picture)> printPreview;
-};
-
-// What a file dialog of the window is asked for.
-struct TFileDialogRequest {
-  QString name;           // "dlgOpen1", "dlgSave1", "dlgSavePicture", "TntOpenPictureDialog1"
-  bool save = false;      // a save dialog (else an open dialog)
-  QString filter;         // e.g. "Symbol Files (*.sym)"
-  QString defaultSuffix;  // without the dot; empty for none
-};
-
-// Hidden like the script host it holds (the program links it statically).
-class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
+class TfrmTavix : public QMainWindow {
   Q_OBJECT
   // The settings cycle's re-entrancy guard, also for the scripts.
   Q_PROPERTY(bool Updating MEMBER Updating)
 
  public:
+  // ---- Making, errors and window services (main_window.cpp) ----------------
   explicit TfrmTavix(QWidget* parent = nullptr, TfrmTavixOptions options = {});
   ~TfrmTavix() override;
 
@@ -87,13 +57,6 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   bool RunGuarded(const std::function<void()>& body);
   void ShowError(const QString& text);
 
-  // The console's command line: Enter runs the line, Up recalls the last
-  // one, Down empties the edit.
-  void Edit1KeyDown(int key);
-
-  // The settings cycle's pull: label -> panel, and the style selection.
-  void RefreshControls();
-
   // Centres FxLabel1 in ScrollBox1; a label as large as the box or larger
   // sits at the box's edge and the box scrolls.
   void LabelReposition();
@@ -102,7 +65,6 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void ApplySkinColors();
   // Returns freed heap pages to the system, then lets pending events run.
   void TrimWorkingSet();
-
   // Brings the window to the front (another start was handed over to us).
   void BringToFront();
 
@@ -115,7 +77,14 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   // The caption the symbol file commands work with.
   std::string CaptionText;
 
-  // ---- Settings cycle and document commands --------------------------------
+  // ---- Script host and console (main_window_scripts.cpp) -------------------
+  // The console's command line: Enter runs the line, Up recalls the last
+  // one, Down empties the edit.
+  void Edit1KeyDown(int key);
+
+  // ---- Settings cycle (main_window_settings.cpp) ---------------------------
+  // The settings cycle's pull: label -> panel, and the style selection.
+  void RefreshControls();
   // The notification of every settings control: an update cycle unless one
   // is running.
   void OnUpdateControlExecute(QObject* sender = nullptr);
@@ -126,30 +95,39 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void btnClearPicClick();
   void OnToolbarSettingsChanged(QObject* sender);
   void EnableShadowBarItems(bool value);
+
+  // ---- Document and output commands (main_window_commands.cpp) -------------
   void dxBarSaveToPngClick(bool transparent);
   // Copy on the release of exactly Ctrl+C.
   void FormKeyUp(int key, Qt::KeyboardModifiers shift);
   void keyReleaseEvent(QKeyEvent* event) override;
 
- private:
-  void WireSettingsCycle();
-  void CreateDocumentCommands();
-  void AddTextureFunction();
-  std::optional<QString> ChooseFile(const TFileDialogRequest& request);
-  // True when the focused widget is a text field with selected text, which
-  // then copies its text itself.
-  bool TextFieldCopies() const;
-  QAction* dxBarSaveToPng_ = nullptr;
-  QAction* dxBarSaveToPngTransparent_ = nullptr;
-  class QShortcut* JvApplicationHotKey1_ = nullptr;
-  // The picture was copied by the shortcut on this press of Ctrl+C.
-  bool copied_on_press_ = false;
+  // ---- Symbol library and translation (main_window_library.cpp) ------------
+  // The translation panel: looks edWord's text up through the scripts.
+  void TranslateWord();
+  // Enter runs TranslateWord; other keys do nothing here.
+  void edWordKeyDown(int key);
+  void SpeedButton1Click();
+  // The selected entry becomes the symbol (lvInfo then describes it).
+  void lbWordInfosClick();
+  // lvInfo describes the label's symbol: one row per (pinyin, meaning) of
+  // the scripts' GetSymbolInfo for the caption; empty for an empty caption,
+  // without the function or when it fails. Runs at every caption change,
+  // whoever sets the caption.
+  void ShowSymbolInfo();
+  // A node of vtrDictTree became the focused one.
+  void vtrDictTreeFocusChanged(const SymbolNode& record);
 
- public:
-  // ---- end of settings cycle and document commands -------------------------
+  // ---- Styles (main_window_styles.cpp) -------------------------------------
+  // The tool bar's style list changed its index (start-up or the user).
+  void dxbStyleChange();
+  // The user picked a thumbnail of the style gallery.
+  void ievPreviewBoxImageSelect(int index);
+  TThumbnailView* StyleGallery() const { return gallery_; }
+  TStyleCombo* StyleCombo() const { return style_combo_; }
 
  public slots:
-  // File and clipboard commands (filled in by the document commands).
+  // File and clipboard commands (main_window_commands.cpp).
   void dxBarNewClick();
   void dxBarOpenSymFileClick();
   void dxBarSaveSymFileClick();
@@ -157,7 +135,7 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void dxBarPrintClick();
   void CopyToClipboard();
 
-  // Window services.
+  // Window services (main_window.cpp).
   void dxBarShowSymbolLibraryClick();
   void dxBarShowDictionaryClick();
   void dxBarSettingsClick();
@@ -172,7 +150,7 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Creation, in order.
+  // ---- Construction, in order (main_window_layout.cpp, main_window_panels.cpp)
   void CreateActions();
   void CreateMenus();
   void CreateToolBars();
@@ -183,7 +161,19 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void CreateInfoContainer();
   void CreateStatusBar();
   void CreateComponents();
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum, int maximum,
+                           int max_chars, bool caption_shown, int width = 0);
+  QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
+  void KeepToggleInStep(QDockWidget* panel, QAction* button);
 
+  // ---- Form events and services (main_window.cpp) --------------------------
+  void FormCreate();
+  void FormShow();
+  void FormResize();
+  void FormDestroy();
+  void TogglePanel(QDockWidget* panel, QAction* button);
+
+  // ---- Script host (main_window_scripts.cpp) -------------------------------
   // The script host starts here, while the window is being made, before
   // FormCreate: it runs the scripts, which set up the controls by name.
   void StartScriptHost();
@@ -196,26 +186,39 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   void ExecuteScriptUninstallFonts();
   void PyAfterInit();
   void LoadScripts();
-  void AddScriptTreeFunctions();
   void AppendConsoleLine(const std::string& line);
+
+  // ---- Settings cycle and commands (main_window_settings.cpp, _commands.cpp)
+  void WireSettingsCycle();
+  void CreateDocumentCommands();
+  std::optional<QString> ChooseFile(const TFileDialogRequest& request);
+  // True when the focused widget is a text field with selected text, which
+  // then copies its text itself.
+  bool TextFieldCopies() const;
+
+  // ---- Library and styles (main_window_library.cpp, main_window_styles.cpp)
+  // vtrDictTree over the model, with its icons and focus handler.
+  void ConfigureLibraryTree();
+  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list)
+  // and the label's caption changes (ShowSymbolInfo).
+  void ConnectLibraryPanels();
+  // GetSymbolInfo(text) as (pinyin, meaning) rows; none when the scripts
+  // are not running, lack the function or fail (the error is in the console).
+  std::vector<std::pair<QString, QString>> SymbolInfoRows(const std::u16string& text);
+  // A style's font name into edFontName, then lbWordInfos and the label.
+  void ApplyStyleFontName(const std::string& name);
+  // The style gallery and the tool bar's style list.
+  void LoadStyleGallery();
+  void FillStyleCombo();
   void SelectStyleThumbnail(long long index);
 
-  void FormCreate();
-  void FormShow();
-  void FormResize();
-  void FormDestroy();
-
-  void TogglePanel(QDockWidget* panel, QAction* button);
-  void KeepToggleInStep(QDockWidget* panel, QAction* button);
-
-  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum, int maximum,
-                           int max_chars, bool caption_shown, int width = 0);
-  QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
-
+  // ---- State ----------------------------------------------------------------
   QAction* dxBarNew_ = nullptr;
   QAction* dxBarOpen_ = nullptr;
   QAction* dxBarSaveSymFile_ = nullptr;
   QAction* dxBarSaveToBmp_ = nullptr;
+  QAction* dxBarSaveToPng_ = nullptr;
+  QAction* dxBarSaveToPngTransparent_ = nullptr;
   QAction* dxBarPrint_ = nullptr;
   QAction* dxBarExit_ = nullptr;
   QAction* dxBarShowDictionary_ = nullptr;
@@ -228,6 +231,9 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   QAction* dxbVertMirror_ = nullptr;
   QAction* dxbHorzMirror_ = nullptr;
   QAction* dxbShadowEnabled_ = nullptr;
+  class QShortcut* JvApplicationHotKey1_ = nullptr;
+  // The picture was copied by the shortcut on this press of Ctrl+C.
+  bool copied_on_press_ = false;
 
   QToolBar* fast_bar_ = nullptr;
   QToolBar* other_bar_ = nullptr;
@@ -243,6 +249,8 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   QDockWidget* dpDictionary_ = nullptr;
   QDockWidget* dpSettings_ = nullptr;
   QDockWidget* dxCInfo_ = nullptr;
+  TThumbnailView* gallery_ = nullptr;
+  TStyleCombo* style_combo_ = nullptr;
 
   QTimer* tmrClearMem_ = nullptr;
   bool docks_sized_ = false;
@@ -258,50 +266,6 @@ class __attribute__((visibility("hidden"))) TfrmTavix : public QMainWindow {
   // The most recently run script file.
   std::string last_script_text_;
   // The symbol tree (it keeps the insertion points InsertionNode and
-  // InsertionParent) and the four strings of the current tree call.
+  // InsertionParent).
   TSymbolTreeModel* tree_model_ = nullptr;
-  std::array<std::u16string, 4> node_arguments_;
-
-  // Symbol library, translation and styles.
- public:
-  // The translation panel: looks edWord's text up through the scripts.
-  void TranslateWord();
-  // Enter runs TranslateWord; other keys do nothing here.
-  void edWordKeyDown(int key);
-  void SpeedButton1Click();
-  // The selected entry becomes the symbol (lvInfo then describes it).
-  void lbWordInfosClick();
-  // lvInfo describes the label's symbol: one row per (pinyin, meaning) of
-  // the scripts' GetSymbolInfo for the caption; empty for an empty caption,
-  // without the function or when it fails. Runs at every caption change,
-  // whoever sets the caption.
-  void ShowSymbolInfo();
-  // A node of vtrDictTree became the focused one.
-  void vtrDictTreeFocusChanged(const SymbolNode& record);
-  // The tool bar's style list changed its index (start-up or the user).
-  void dxbStyleChange();
-  // The user picked a thumbnail of the style gallery.
-  void ievPreviewBoxImageSelect(int index);
-  TThumbnailView* StyleGallery() const { return gallery_; }
-  TStyleCombo* StyleCombo() const { return style_combo_; }
-
- private:
-  // vtrDictTree over the model, with its icons and focus handler.
-  void ConfigureLibraryTree();
-  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list)
-  // and the label's caption changes (ShowSymbolInfo).
-  void ConnectLibraryPanels();
-  // GetSymbolInfo(text) as (pinyin, meaning) rows; none when the scripts
-  // are not running, lack the function or fail (the error is in the console).
-  std::vector<std::pair<QString, QString>> SymbolInfoRows(const std::u16string& text);
-  // spam.RenderPreview, spam.FontHasCharacters, spam.FontInstalled.
-  void AddScriptStyleFunctions();
-  // A style's font name into edFontName, then lbWordInfos and the label.
-  void ApplyStyleFontName(const std::string& name);
-  // The style gallery and the tool bar's style list.
-  void LoadStyleGallery();
-  void FillStyleCombo();
-
-  TThumbnailView* gallery_ = nullptr;
-  TStyleCombo* style_combo_ = nullptr;
 };

@@ -3,9 +3,6 @@
 // by the scripts; the window asks for the path and passes it on. Every
 // output is the label's own picture, pixel for pixel.
 
-// The interpreter's headers come before Qt's (Qt's `slots` keyword).
-#include "script_host.h"
-
 #include "main_window.h"
 
 #include <QAbstractSpinBox>
@@ -24,8 +21,11 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "widgets/fx_label_widget.h"
+#include "main_window_p.h"
 #include "output_commands.h"
+#include "script_host.h"
+#include "widgets/bitmap_image.h"
+#include "widgets/fx_label_widget.h"
 
 namespace {
 
@@ -48,15 +48,10 @@ class TRepaintOnExit {
 // ---------------------------------------------------------------- creation
 
 void TfrmTavix::CreateDocumentCommands() {
-  auto make = [this](const char* name, const QString& caption) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setToolTip(QString(caption).remove(QLatin1Char('&')));
-    return action;
-  };
-  dxBarSaveToPng_ = make("dxBarSaveToPng", tr("Export PNG"));
+  dxBarSaveToPng_ = MakeAction(this, "dxBarSaveToPng", tr("Export PNG"));
   dxBarSaveToPng_->setIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
-  dxBarSaveToPngTransparent_ = make("dxBarSaveToPngTransparent", tr("Export PNG (Transparent Background)"));
+  dxBarSaveToPngTransparent_ =
+      MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (Transparent Background)"));
   connect(dxBarSaveToPng_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(false); });
   connect(dxBarSaveToPngTransparent_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(true); });
 
@@ -110,7 +105,7 @@ void TfrmTavix::dxBarNewClick() {
     if (!fx_label_) return;
     {
       // The empty caption and the default effect render once together.
-      TLabelUpdateScope once(fx_label_);
+      TScopedFlag once = HoldLabelUpdating(fx_label_);
       fx_label_->SetCaption(std::u16string());
       if (Scripts()) host_->ApplyDefaultEffect();
     }
@@ -130,7 +125,7 @@ void TfrmTavix::dxBarOpenSymFileClick() {
     bool ok = false;
     {
       // The file's settings render once, whatever number of them changes.
-      TLabelUpdateScope once(fx_label_);
+      TScopedFlag once = HoldLabelUpdating(fx_label_);
       ok = ToBoolean(host_->CallScript(ScriptFunction::LoadSymFile, {file}));
     }
     // The panel's groups and the tool bar follow the loaded symbol.

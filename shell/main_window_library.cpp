@@ -1,8 +1,5 @@
 // The symbol library tree with its info list, and the translation panel.
 
-// The interpreter's headers come before Qt's (Qt's `slots` keyword).
-#include "script_host.h"
-
 #include "main_window.h"
 
 #include <QKeyEvent>
@@ -13,6 +10,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "script_host.h"
 #include "widgets/fx_label_widget.h"
 #include "widgets/style_combo.h"
 #include "widgets/symbol_tree.h"

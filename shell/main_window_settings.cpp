@@ -5,9 +5,6 @@
 // switches whole groups on and off, runs the colour and picture dialogs and
 // commits numbers typed into the tool bar.
 
-// The interpreter's headers come before Qt's (Qt's `slots` keyword).
-#include "script_host.h"
-
 #include "main_window.h"
 
 #include <QAbstractButton>
@@ -24,6 +21,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/scoped_flag.h"
+#include "script_host.h"
 #include "widgets/bar_spin_edit.h"
 #include "widgets/color_button.h"
 #include "widgets/color_swatch.h"
@@ -32,32 +31,16 @@
 #include "widgets/picture_box.h"
 #include "widgets/thumbnail_view.h"
 
-namespace py = pybind11;
-
 namespace {
 
 // Holds the window's Updating for a guarded section and gives it back on
 // every way out, a script error included: a failed cycle must not leave the
 // controls deaf. A label the scripts left in its updating state (a script
-// that failed between switching it on and off) is switched off as well, so
-// it renders again.
-class TCycleGuard {
- public:
-  TCycleGuard(bool& updating, TFxLabelWidget* label)
-      : updating_(updating), label_(label), label_was_updating_(label && label->Updating()) {
-    updating_ = true;
-  }
-  ~TCycleGuard() {
-    updating_ = false;
-    if (label_ && !label_was_updating_ && label_->Updating()) label_->SetUpdating(false);
-  }
-  TCycleGuard(const TCycleGuard&) = delete;
-  TCycleGuard& operator=(const TCycleGuard&) = delete;
-
- private:
-  bool& updating_;
-  TFxLabelWidget* label_;
-  bool label_was_updating_;
+// that failed between switching it on and off) is switched off again, so it
+// renders again; that happens after Updating is given back.
+struct TCycleScope {
+  TScopedFlag label;
+  TScopedFlag updating;
 };
 
 // The tool bar's value items that follow the "Shadow" button.
@@ -137,26 +120,6 @@ void TfrmTavix::WireSettingsCycle() {
       connect(action, &QAction::toggled, this, guarded([this, action] { OnToolbarSettingsChanged(action); }));
 }
 
-void TfrmTavix::AddTextureFunction() {
-  // spam.LoadTexture(path): the texture picture of the label's effect from a
-  // BMP file; "" or None clears it. An unreadable file raises and leaves the
-  // texture as it was.
-  host_->AddModuleFunction("LoadTexture", "load the texture picture", [this](py::args args) {
-    if (args.size() != 1) throw py::type_error("LoadTexture takes one path");
-    TPicture* picture = fx_label_->Label().Effect()->FontEffect()->Texture()->Picture();
-    if (args[0].is_none()) {
-      picture->Clear();
-      return py::object(py::none());
-    }
-    const std::string path = args[0].cast<std::string>();
-    if (path.empty())
-      picture->Clear();
-    else
-      picture->LoadFromFile(path);
-    return py::object(py::none());
-  });
-}
-
 // ------------------------------------------------------------------ cycles
 
 void TfrmTavix::OnUpdateControlExecute(QObject* /*sender*/) {
@@ -170,7 +133,7 @@ void TfrmTavix::UpdateFromControls() {
     // The scripts set the tool bar from the panel. Guarded: the tool bar's
     // own notifications would copy its other, not yet updated items back
     // onto the panel.
-    TCycleGuard guard(Updating, fx_label_);
+    TCycleScope cycle{HoldLabelUpdating(fx_label_, std::nullopt), TScopedFlag(Updating)};
     host_->CallScript(ScriptFunction::SyncSettingsPanelToToolBar);
     auto* size = findChild<QSpinBox*>(QStringLiteral("dxbSize"));
     auto* font_size = findChild<QSpinBox*>(QStringLiteral("seFontSize"));
@@ -192,7 +155,7 @@ void TfrmTavix::UpdateFromControls() {
       words->setFont(font);
     }
   }
-  TCycleGuard guard(Updating, fx_label_);
+  TCycleScope cycle{HoldLabelUpdating(fx_label_, std::nullopt), TScopedFlag(Updating)};
   host_->CallScript(ScriptFunction::UpdateControl);
   LabelReposition();
 }
@@ -200,7 +163,7 @@ void TfrmTavix::UpdateFromControls() {
 void TfrmTavix::RefreshControls() {
   if (!Scripts() || Updating) return;
   {
-    TCycleGuard guard(Updating, fx_label_);
+    TCycleScope cycle{HoldLabelUpdating(fx_label_, std::nullopt), TScopedFlag(Updating)};
     host_->CallScript(ScriptFunction::RefreshControl);
     SelectStyleThumbnail(ToInteger(host_->CallScript(ScriptFunction::GetFontIndex)));
   }

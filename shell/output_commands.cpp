@@ -16,6 +16,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
+#include "widgets/bitmap_image.h"
 
 namespace {
 
@@ -109,33 +110,6 @@ int ShowPrintPreview(QWidget* parent, const QImage& picture) {
 }
 
 // --- Pictures and files ---------------------------------------------------------
-
-QImage BitmapToImage(const TBitmap& bitmap) {
-  const int w = bitmap.Width(), h = bitmap.Height();
-  if (w <= 0 || h <= 0) return QImage();
-  QImage image(w, h, QImage::Format_RGB888);
-  if (image.isNull()) throw std::runtime_error("Not enough memory for a picture of " + std::to_string(w) + " x " +
-                                               std::to_string(h) + " pixels.");
-  for (int y = 0; y < h; ++y) {
-    uchar* out = image.scanLine(y);
-    if (bitmap.PixelFormat() == pf24bit) {
-      const std::uint8_t* in = bitmap.ScanLine(y);
-      for (int x = 0; x < w; ++x, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-      }
-    } else {
-      for (int x = 0; x < w; ++x, out += 3) {
-        const TRGB c = bitmap.PixelRGB(x, y);
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-      }
-    }
-  }
-  return image;
-}
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
   const std::size_t slash = path.find_last_of('/');

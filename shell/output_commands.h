@@ -60,11 +60,6 @@ int ShowPrintPreview(QWidget* parent, const QImage& picture);
 
 // --- Pictures and files ---------------------------------------------------------
 
-// A deep copy of the bitmap as a QImage (Format_RGB888); later changes to the
-// bitmap do not reach the image. 8- and 32-bit bitmaps are converted through
-// their colours. An empty bitmap gives a null image.
-QImage BitmapToImage(const TBitmap& bitmap);
-
 // path with "." + extension appended when its file name has no extension
 // ("pic" -> "pic.bmp"; "pic.BMP", "a.b" unchanged; "pic." -> "pic.bmp").
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);

@@ -5,7 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/font.h"
-#include "output_commands.h"
+#include "widgets/bitmap_image.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "pixel_ops.h"
 #include "text_p.h"
 
 namespace {
@@ -283,11 +284,6 @@ std::int64_t Layout(Resolution& r, const Metrics& m, const TLogFont& lf, std::u1
     pen += pixels;
   }
   return pen;
-}
-
-// Moves channel value v toward t by coverage c (0..255).
-inline std::uint8_t MixCoverage(std::uint8_t v, std::uint8_t t, std::uint8_t c) {
-  return static_cast<std::uint8_t>(v + (t - v) * c / 255);
 }
 
 // Where the spans of one tile go: a raw pixel surface, row 0 at the top.

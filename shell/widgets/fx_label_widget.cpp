@@ -4,16 +4,12 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include "bitmap_image.h"
+
 namespace {
 
 // The scroll box behind the label is white.
 constexpr TColor kSurfaceBackground = 0x00FFFFFF;
-
-QImage WrapBitmap(const TBitmap& bitmap) {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return QImage();
-  // Rows top to bottom, blue-green-red bytes, padded rows.
-  return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_BGR888);
-}
 
 }  // namespace
 
@@ -83,6 +79,11 @@ void TFxLabelWidget::SetUpdating(bool on) {
 
 TFxLabelWidget::~TFxLabelWidget() = default;
 
+TScopedFlag HoldLabelUpdating(TFxLabelWidget* label, std::optional<bool> value) {
+  if (!label) return TScopedFlag(nullptr, nullptr, value);
+  return TScopedFlag([label] { return label->Updating(); }, [label](bool on) { label->SetUpdating(on); }, value);
+}
+
 void TFxLabelWidget::SetCaption(const std::u16string& caption) { label_->SetCaption(caption); }
 
 void TFxLabelWidget::SetFontName(const std::string& name) { label_->Font().SetName(name); }
@@ -101,11 +102,11 @@ TBitmap& TFxLabelWidget::PaintSurface() {
   return surface;
 }
 
-QImage TFxLabelWidget::Snapshot() { return WrapBitmap(PaintSurface()).copy(); }
+QImage TFxLabelWidget::Snapshot() { return BitmapView(PaintSurface()).copy(); }
 
 void TFxLabelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QImage image = WrapBitmap(PaintSurface());
+  const QImage image = BitmapView(PaintSurface());
   if (image.isNull()) {
     painter.fillRect(rect(), Qt::white);
     return;

@@ -5,11 +5,13 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/bitmap.h"
 #include "graphic_control.h"
 #include "label.h"
+#include "platform/bitmap.h"
+#include "platform/scoped_flag.h"
 
 class TFxLabelWidget : public QWidget {
   Q_OBJECT
@@ -79,20 +81,8 @@ class TFxLabelWidget : public QWidget {
   bool following_label_ = false;
 };
 
-// Holds a label's updating state for a scope: everything set meanwhile
-// renders once when the scope ends (unless an outer scope holds it too).
-class TLabelUpdateScope {
- public:
-  explicit TLabelUpdateScope(TFxLabelWidget* label) : label_(label), was_(label && label->Updating()) {
-    if (label_) label_->SetUpdating(true);
-  }
-  ~TLabelUpdateScope() {
-    if (label_ && !was_) label_->SetUpdating(false);
-  }
-  TLabelUpdateScope(const TLabelUpdateScope&) = delete;
-  TLabelUpdateScope& operator=(const TLabelUpdateScope&) = delete;
-
- private:
-  TFxLabelWidget* label_;
-  bool was_;
-};
+// Holds a label's Updating for a scope. Switched on (value true),
+// everything set meanwhile renders once when the scope ends, unless an outer
+// scope holds it too; with nullopt only an Updating the scope leaves
+// switched on is switched off again. A null label holds nothing.
+TScopedFlag HoldLabelUpdating(TFxLabelWidget* label, std::optional<bool> value = true);

@@ -5,7 +5,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/graphic.h"
-#include "output_commands.h"
+#include "bitmap_image.h"
 
 TPictureBox::TPictureBox(QWidget* parent) : QFrame(parent), picture_(std::make_unique<TPicture>()) {
   setFrameShape(QFrame::StyledPanel);

@@ -404,11 +404,22 @@ TEST(TextureTest, TiledFromNegativeOriginAndHugeRectanglesStayInside) {
   auto pic = MarkedPicture(10, 10);
   TFxFontEx::DrawTiled(canvas.Canvas(), Rect(-15, -25, 25, 20), pic.get());
   EXPECT_EQ(Markers(canvas), (std::vector<TPoint>{{5, 5}, {15, 5}, {5, 15}, {15, 15}}));
+  // From INT32_MIN the tiles reaching a 3 x 3 target start at -8 and 2
+  // (INT32_MIN = -214748365 x 10 + 2): one marker at (2, 2), lime elsewhere.
   TBitmap small(3, 3, pf24bit);
   TFxFontEx::DrawTiled(small.Canvas(), Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), pic.get());
-  TFxFontEx::DrawTiled(small.Canvas(), Rect(0, 0, 3, 3), nullptr);
+  EXPECT_EQ(Markers(small), (std::vector<TPoint>{{2, 2}}));
+  EXPECT_EQ(small.PixelRGB(0, 0), (TRGB{0, 255, 0}));
+  EXPECT_EQ(small.PixelRGB(2, 0), (TRGB{0, 255, 0}));
+  // No picture and an empty one draw nothing.
+  TBitmap blue(3, 3, pf24bit);
+  blue.Canvas().Brush = TBrush{clBlue, bsSolid};
+  blue.Canvas().FillRect(Rect(0, 0, 3, 3));
+  TFxFontEx::DrawTiled(blue.Canvas(), Rect(0, 0, 3, 3), nullptr);
   TIcon empty;
-  TFxFontEx::DrawTiled(small.Canvas(), Rect(0, 0, 3, 3), &empty);
+  TFxFontEx::DrawTiled(blue.Canvas(), Rect(0, 0, 3, 3), &empty);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(blue.PixelRGB(x, y), (TRGB{0, 0, 255})) << x << "," << y;
 }
 
 TEST(TextureTest, StretchedIconShowsTheTextColourWhereTransparent) {

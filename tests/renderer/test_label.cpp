@@ -185,6 +185,24 @@ TEST(LifecycleTest, NeverLoadedRendersNothingUntilTheFirstPaint) {
   EXPECT_EQ(f.host.Surface.PixelRGB(0, 0), (TRGB{255, 0, 0}));
 }
 
+// A host that, asked for its canvas while the label paints, makes the label
+// paint again (as a platform may when the paint itself causes one).
+class ReenteringHost : public TPlainControlHost {
+ public:
+  TCanvas& Canvas() override {
+    ++canvasRequests;
+    if (label && !reentered) {
+      reentered = true;
+      paintingSeen = label->Painting();
+      label->Paint();
+    }
+    return TPlainControlHost::Canvas();
+  }
+  TFxLabel* label = nullptr;
+  int canvasRequests = 0;
+  bool reentered = false, paintingSeen = false;
+};
+
 TEST(LifecycleTest, HiddenControlDoesNotPaintAndPaintingIsNotReentered) {
   Fixture f;
   TCanvas& surface = f.host.Canvas();
@@ -194,6 +212,22 @@ TEST(LifecycleTest, HiddenControlDoesNotPaintAndPaintingIsNotReentered) {
   f.label.Paint();
   EXPECT_EQ(f.host.Surface.PixelRGB(0, 0), (TRGB{0, 0, 255}));
   EXPECT_FALSE(f.label.Painting());
+
+  // The paint asked for inside a paint does nothing: the picture is copied
+  // once, and the flag is down again afterwards.
+  ReenteringHost host;
+  TFxLabel label(&host);
+  label.SetCaption(kGuo);
+  label.Loaded();
+  ASSERT_GT(label.Width(), 0);
+  host.label = &label;
+  host.canvasRequests = 0;
+  label.Paint();
+  EXPECT_TRUE(host.reentered);
+  EXPECT_TRUE(host.paintingSeen);
+  EXPECT_EQ(host.canvasRequests, 1);
+  EXPECT_FALSE(label.Painting());
+  EXPECT_EQ(Pixels(host.Surface), Pixels(label.Bitmap()));
 }
 
 TEST(LifecycleTest, ApplyMainLabelSettingsStoresTheFormValuesAndRendersOnce) {
@@ -571,8 +605,10 @@ TEST(PropertiesTest, PublishedOrder) {
 struct ExtremeRow {
   const char* name;
   std::vector<std::pair<const char*, TPropValue>> set;
-  bool mayThrow;  // a controlled Exception is allowed
+  const char* error = nullptr;  // the renderer's Exception the row must raise; null: it renders
 };
+
+constexpr const char* kTooLarge = "Out of memory: a bitmap of 32767 x 32767 pixels is too large";
 
 using P = std::pair<const char*, TPropValue>;
 TPropValue I(std::int64_t v) { return TPropValue{v}; }
@@ -589,51 +625,51 @@ TPersistent* TexturePicture() {
 const std::vector<ExtremeRow>& ExtremeRows() {
   static const std::vector<ExtremeRow> rows = {
       {"TextureTiled", {P{"Effect.FontEffect.Texture.Enabled", B(true)}, P{"Effect.FontEffect.Texture.Picture", TPropValue{TexturePicture()}},
-                        P{"Effect.FontEffect.Texture.Mode", S("tmTiled")}, P{"Effect.FontEffect.Noise", I(255)}}, false},
+                        P{"Effect.FontEffect.Texture.Mode", S("tmTiled")}, P{"Effect.FontEffect.Noise", I(255)}}},
       {"TextureStretched", {P{"Effect.FontEffect.Texture.Enabled", B(true)}, P{"Effect.FontEffect.Texture.Picture", TPropValue{TexturePicture()}},
-                            P{"Effect.FontEffect.Texture.Mode", S("tmStretched")}}, false},
+                            P{"Effect.FontEffect.Texture.Mode", S("tmStretched")}}},
       {"TextureCenter", {P{"Effect.FontEffect.Texture.Enabled", B(true)}, P{"Effect.FontEffect.Texture.Picture", TPropValue{TexturePicture()}},
-                         P{"Effect.FontEffect.Texture.Mode", S("tmCenter")}}, false},
+                         P{"Effect.FontEffect.Texture.Mode", S("tmCenter")}}},
       {"TextureNormal", {P{"Effect.FontEffect.Texture.Enabled", B(true)}, P{"Effect.FontEffect.Texture.Picture", TPropValue{TexturePicture()}},
-                         P{"Effect.FontEffect.Texture.Mode", S("tmNormal")}, P{"Effect.FontEffect.Angle", I(-360)}}, false},
+                         P{"Effect.FontEffect.Texture.Mode", S("tmNormal")}, P{"Effect.FontEffect.Angle", I(-360)}}},
       {"BackGroundEveryMode", {P{"Effect.BackGround", TPropValue{TexturePicture()}}, P{"Effect.BackGroundMode", S("bmTiled")},
                                P{"Effect.BackGroundMode", S("bmStretched")}, P{"Effect.BackGroundMode", S("bmNormal")},
-                               P{"Effect.BackGroundMode", S("bmCenter")}, P{"Effect.Transparent", B(true)}}, false},
-      {"Spray255", {P{"Effect.FontEffect.Spray", I(255)}}, false},
-      {"ShadowBlur255", {P{"Effect.FontEffect.Shadow.Enabled", B(true)}, P{"Effect.FontEffect.Shadow.Blur", I(255)}}, false},
+                               P{"Effect.BackGroundMode", S("bmCenter")}, P{"Effect.Transparent", B(true)}}},
+      {"Spray255", {P{"Effect.FontEffect.Spray", I(255)}}},
+      {"ShadowBlur255", {P{"Effect.FontEffect.Shadow.Enabled", B(true)}, P{"Effect.FontEffect.Shadow.Blur", I(255)}}},
       {"Alpha255", {P{"Effect.FontEffect.Alpha", I(255)}, P{"Effect.FontEffect.Shadow.Enabled", B(true)},
-                    P{"Effect.FontEffect.Shadow.Alpha", I(255)}}, false},
-      {"Blur255", {P{"Effect.FontEffect.Blur", I(255)}}, false},
-      {"Angle360", {P{"Effect.FontEffect.Angle", I(360)}}, false},
-      {"AngleMinus360", {P{"Effect.FontEffect.Angle", I(-360)}}, false},
-      {"Angle32767", {P{"Effect.FontEffect.Angle", I(32767)}}, false},
+                    P{"Effect.FontEffect.Shadow.Alpha", I(255)}}},
+      {"Blur255", {P{"Effect.FontEffect.Blur", I(255)}}},
+      {"Angle360", {P{"Effect.FontEffect.Angle", I(360)}}},
+      {"AngleMinus360", {P{"Effect.FontEffect.Angle", I(-360)}}},
+      {"Angle32767", {P{"Effect.FontEffect.Angle", I(32767)}}},
       {"OffsetsMax", {P{"Effect.FontEffect.Shadow.Enabled", B(true)}, P{"Effect.FontEffect.Shadow.OffsetX", I(127)},
-                      P{"Effect.FontEffect.Shadow.OffsetY", I(-128)}}, false},
+                      P{"Effect.FontEffect.Shadow.OffsetY", I(-128)}}},
       {"OffsetsMin", {P{"Effect.FontEffect.Shadow.Enabled", B(true)}, P{"Effect.FontEffect.Shadow.OffsetX", I(-128)},
-                      P{"Effect.FontEffect.Shadow.OffsetY", I(127)}}, false},
-      {"Noise255", {P{"Effect.FontEffect.Noise", I(255)}}, false},
+                      P{"Effect.FontEffect.Shadow.OffsetY", I(127)}}},
+      {"Noise255", {P{"Effect.FontEffect.Noise", I(255)}}},
       {"NoiseGradient", {P{"Effect.FontEffect.Noise", I(255)}, P{"Effect.FontEffect.Gradual.Enabled", B(true)},
-                         P{"Effect.FontEffect.Gradual.Style", S("gsCenterToTB")}}, false},
+                         P{"Effect.FontEffect.Gradual.Style", S("gsCenterToTB")}}},
       {"GradientCenterLR", {P{"Effect.FontEffect.Gradual.Enabled", B(true)},
-                            P{"Effect.FontEffect.Gradual.Style", S("gsCenterToLR")}}, false},
+                            P{"Effect.FontEffect.Gradual.Style", S("gsCenterToLR")}}},
       {"GradientBottomTop", {P{"Effect.FontEffect.Gradual.Enabled", B(true)},
-                             P{"Effect.FontEffect.Gradual.Style", S("gsBottomToTop")}}, false},
-      {"TextureEnabledNoPicture", {P{"Effect.FontEffect.Texture.Enabled", B(true)}}, false},
+                             P{"Effect.FontEffect.Gradual.Style", S("gsBottomToTop")}}},
+      {"TextureEnabledNoPicture", {P{"Effect.FontEffect.Texture.Enabled", B(true)}}},
       {"EverythingOn", {P{"Effect.FontEffect.Outline", B(true)}, P{"Effect.FontEffect.HorzMirror", B(true)},
                         P{"Effect.FontEffect.VertMirror", B(true)}, P{"Effect.FontEffect.Spray", I(200)},
                         P{"Effect.FontEffect.Angle", I(-45)}, P{"Effect.FontEffect.Shadow.Enabled", B(true)},
-                        P{"Effect.FontEffect.Gradual.Enabled", B(true)}, P{"Effect.FontEffect.Noise", I(90)}}, false},
-      {"EmptyCaption", {P{"Caption", S("")}, P{"Effect.FontEffect.Spray", I(50)}}, false},
-      {"SpaceCaption", {P{"Caption", S(" ")}, P{"Effect.FontEffect.Outline", B(true)}}, false},
-      {"ZeroWidthCaptionRotated", {P{"Caption", S("\xE2\x80\x8B")}, P{"Effect.FontEffect.Angle", I(90)}}, false},
+                        P{"Effect.FontEffect.Gradual.Enabled", B(true)}, P{"Effect.FontEffect.Noise", I(90)}}},
+      {"EmptyCaption", {P{"Caption", S("")}, P{"Effect.FontEffect.Spray", I(50)}}},
+      {"SpaceCaption", {P{"Caption", S(" ")}, P{"Effect.FontEffect.Outline", B(true)}}},
+      {"ZeroWidthCaptionRotated", {P{"Caption", S("\xE2\x80\x8B")}, P{"Effect.FontEffect.Angle", I(90)}}},
       {"ZeroWidthCaptionSprayed", {P{"Caption", S("\xE2\x80\x8B")}, P{"Effect.FontEffect.Angle", I(90)},
-                                   P{"Effect.FontEffect.Spray", I(5)}}, true},
-      {"TinyFont", {P{"Font.Height", I(-1)}, P{"Effect.FontEffect.Blur", I(100)}}, false},
-      {"BorderLarge", {P{"Border", I(1500)}}, false},
-      {"BorderHuge", {P{"Border", I(2000000000)}}, true},
-      {"HugeFixedSize", {P{"AutoSize", B(false)}, P{"Width", I(2000000000)}, P{"Height", I(2000000000)}}, true},
-      {"NegativeSize", {P{"AutoSize", B(false)}, P{"Width", I(-5)}}, false},
-      {"BadLayoutOrdinal", {P{"Effect.Layout", I(2)}, P{"Effect.Alignment", I(2)}, P{"Border", I(-7)}}, false},
+                                   P{"Effect.FontEffect.Spray", I(5)}}, "Invalid line!"},
+      {"TinyFont", {P{"Font.Height", I(-1)}, P{"Effect.FontEffect.Blur", I(100)}}},
+      {"BorderLarge", {P{"Border", I(1500)}}},
+      {"BorderHuge", {P{"Border", I(2000000000)}}, kTooLarge},
+      {"HugeFixedSize", {P{"AutoSize", B(false)}, P{"Width", I(2000000000)}, P{"Height", I(2000000000)}}, kTooLarge},
+      {"NegativeSize", {P{"AutoSize", B(false)}, P{"Width", I(-5)}}},
+      {"BadLayoutOrdinal", {P{"Effect.Layout", I(2)}, P{"Effect.Alignment", I(2)}, P{"Border", I(-7)}}},
   };
   return rows;
 }
@@ -641,11 +677,12 @@ const std::vector<ExtremeRow>& ExtremeRows() {
 class ExtremeTest : public ::testing::TestWithParam<size_t> {};
 
 // Every row either renders a picture of the client size and saves it, or
-// (rows marked so) fails with the renderer's Exception before anything breaks.
+// (rows naming an error) fails with exactly that Exception before anything
+// breaks.
 TEST_P(ExtremeTest, RendersOrFailsCleanly) {
   const ExtremeRow& row = ExtremeRows()[GetParam()];
   Fixture f;
-  bool threw = false;
+  std::string error;
   try {
     for (const auto& [path, value] : row.set) SetPropertyPath(f.label, path, value);
     f.label.Paint();
@@ -653,11 +690,10 @@ TEST_P(ExtremeTest, RendersOrFailsCleanly) {
     f.label.SaveToFile(file);
     std::remove(file.c_str());
   } catch (const Exception& e) {
-    threw = true;
-    EXPECT_TRUE(row.mayThrow) << e.what();
+    error = e.what();
   }
-  EXPECT_EQ(threw, row.mayThrow);
-  if (!threw) {
+  EXPECT_EQ(error, row.error ? row.error : "");
+  if (error.empty()) {
     EXPECT_EQ(f.label.Bitmap().Width(), f.label.ClientWidth());
     EXPECT_EQ(f.label.Bitmap().Height(), f.label.ClientHeight());
   }

@@ -303,15 +303,25 @@ TEST_F(GlyphTest, MaskOfGuoMatchesReferenceAtEveryQuality) {
   }
 }
 
+// At 133 px each 国 is 133 wide and the line 193 high. Italic adds 30 % of
+// the average character width: [133 x 0.3] = [39.9] = 40 for one, two and
+// three of them alike; the height stays.
 TEST_F(GlyphTest, ItalicFontWidensTheExtent) {
   font.SetQuality(aqLow);
-  const TSize upright = font.TextExtent(u"国国");
-  canvas.Font.SetStyle(fsItalic);
-  const TSize measured = Supersampled(u"国国", 2);
-  const TSize italic = font.TextExtent(u"国国");
-  EXPECT_EQ(italic.cx, ItalicWidth(CeilDivScale(measured.cx, 2), 2));
-  EXPECT_GT(italic.cx, upright.cx);
-  EXPECT_EQ(italic.cy, CeilDivScale(measured.cy, 2));
+  const struct {
+    std::u16string_view text;
+    TSize upright, italic;
+  } rows[] = {
+      {u"国", {133, 193}, {173, 193}},
+      {u"国国", {266, 193}, {306, 193}},
+      {u"国国国", {399, 193}, {439, 193}},
+  };
+  for (const auto& r : rows) {
+    canvas.Font.SetStyle(0);
+    EXPECT_EQ(font.TextExtent(r.text), r.upright) << r.text.size();
+    canvas.Font.SetStyle(fsItalic);
+    EXPECT_EQ(font.TextExtent(r.text), r.italic) << r.text.size();
+  }
 }
 
 TEST_F(GlyphTest, EscapementGivesTheRotatedBoundingBox) {

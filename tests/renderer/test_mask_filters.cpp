@@ -188,22 +188,34 @@ TEST_F(FilterTest, BlurProbeValues) {
   EXPECT_EQ(at255, Read());
 }
 
+// Naive spray, in place and top row first like the filter, drawing from the
+// same generator: d = Random(amount + 1), then the source column and row
+// each d - Random(2d) away, clamped into the mask.
+Image ReferenceSpray(Image t, int amount) {
+  const int h = static_cast<int>(t.size()), w = static_cast<int>(t[0].size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d = Random(amount + 1);
+      const int sx = std::clamp(x + d - Random(2 * d), 0, w - 1);
+      const int sy = std::clamp(y + d - Random(2 * d), 0, h - 1);
+      t[y][x] = t[sy][sx];
+    }
+  return t;
+}
+
 TEST_F(FilterTest, SprayKeepsValuesAndBounds) {
   const Image noise = Noise(7, 5, 11);
   Make(noise).Spray(0);
   EXPECT_EQ(Read(), noise);
 
-  RandomSeed(1);
-  const Image small = {{1, 2, 3}, {4, 5, 6}};
-  for (int amount : {1, 100, 255, 100000}) {
-    Make(small).Spray(amount);
-    for (const auto& row : Read())
-      for (int v : row) EXPECT_TRUE(v >= 1 && v <= 6) << "amount " << amount << " produced " << v;
+  // Each pixel takes the one the reference picks under the same seed.
+  for (int amount : {1, 2, 3, 255, 100000}) {
+    RandomSeed(7);
+    const Image expected = ReferenceSpray(noise, amount);
+    RandomSeed(7);
+    Make(noise).Spray(amount);
+    EXPECT_EQ(Read(), expected) << "amount " << amount;
   }
-  // With a large amount over a big mask, values do move.
-  Make(noise).Spray(255);
-  EXPECT_NE(Read(), noise);
-
   TFxMask empty(nullptr);
   try {
     empty.Spray(5);

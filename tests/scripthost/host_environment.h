@@ -17,11 +17,13 @@
 struct HostRecord {
   std::deque<std::string> memo;
   std::vector<std::string> messages;
+  std::vector<std::string> errors;  // of the scripts' event handlers
   std::vector<std::pair<std::string, std::string>> queries;  // prompt, title
   std::optional<std::string> answer;
   void Reset() {
     memo.clear();
     messages.clear();
+    errors.clear();
     queries.clear();
     answer.reset();
   }
@@ -38,7 +40,8 @@ class HostEnvironment : public ::testing::Environment {
               record_.queries.emplace_back(prompt, title);
               return record_.answer;
             },
-            [](const std::string& text) { record_.messages.push_back(text); }};
+            [](const std::string& text) { record_.messages.push_back(text); },
+            [](const std::string& text) { record_.errors.push_back(text); }};
   }
   static std::string MemoText() {
     std::string all;

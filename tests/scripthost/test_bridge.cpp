@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QColor>
+#include <QGuiApplication>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -37,7 +39,7 @@ class BridgeTest : public ::testing::Test {
     host.SetMainForm(&form);
   }
   void TearDown() override {
-    host.Execute("globals().pop('kept', None)");
+    host.Execute("for name in ('kept', 'shadow', 'calls'):\n    globals().pop(name, None)");
     SetPublishedObjectHook(nullptr);
   }
 
@@ -124,10 +126,69 @@ TEST_F(BridgeTest, Errors) {
 }
 
 TEST_F(BridgeTest, DestroyedObjectIsAClearError) {
-  host.Execute("import spam\nkept = spam.MainForm.tmrClearMem");
+  const std::string destroyed = "ValueError: The object behind this reference has been destroyed";
+  host.Execute("import spam\nkept = spam.MainForm.tmrClearMem\nshadow = spam.MainForm.FxLabel1.Shadow");
   delete timer;
-  EXPECT_EQ(ErrorOf("kept.interval"), "ValueError: The object behind this reference has been destroyed");
+  EXPECT_EQ(ErrorOf("kept.interval"), destroyed);
   EXPECT_EQ(ErrorOf("spam.MainForm.tmrClearMem"), "AttributeError: Unknown attribute \"tmrClearMem\"");
+  // A renderer object reached through a destroyed Qt object is not touched
+  // either (its owner took it along).
+  EXPECT_EQ(host.Evaluate("shadow.Blur"), "80");
+  delete label;
+  label = nullptr;
+  for (const char* statement : {"shadow.Blur", "shadow.Blur = 3", "dir(shadow)"})
+    EXPECT_EQ(ErrorOf(statement), destroyed) << statement;
+  EXPECT_EQ(host.Evaluate("repr(shadow)"), "<destroyed object>");
+  EXPECT_EQ(effect.Shadow()->Blur(), 80);
+}
+
+// A control's click and change events take a script function, which the
+// control then calls with itself; reading the event gives the function.
+TEST_F(BridgeTest, ScriptFunctionsHandleTheControlsEvents) {
+  auto* action = new QAction(panel);
+  action->setObjectName("dxbOutline");
+  action->setCheckable(true);
+  host.Execute(
+      "import spam\n"
+      "calls = []\n"
+      "def clicked(sender):\n    calls.append('click ' + sender.objectName)\n"
+      "def changed(sender):\n    calls.append('change %s' % sender.checked)\n"
+      "spam.MainForm.dxbOutline.OnClick = clicked\n"
+      "spam.MainForm.dpSettings.dxbOutline.OnChange = changed\n");
+  EXPECT_EQ(Eval("dxbOutline.OnClick is __import__('__main__').clicked"), "True");
+  EXPECT_EQ(Eval("dxbOutline.OnChange.__name__"), "changed");
+  EXPECT_EQ(host.Evaluate("[n for n in dir(spam.MainForm.dxbOutline) if n.startswith('On')]"),
+            "['OnChange', 'OnClick']");
+  action->trigger();
+  EXPECT_EQ(host.Evaluate("calls"), "['change True', 'click dxbOutline']");
+  // Another function replaces the first; None removes it.
+  host.Execute("del calls[:]\nspam.MainForm.dxbOutline.OnClick = lambda sender: calls.append('other')");
+  action->trigger();
+  EXPECT_EQ(host.Evaluate("calls"), "['change False', 'other']");
+  host.Execute("del calls[:]\nspam.MainForm.dxbOutline.OnClick = None\nspam.MainForm.dxbOutline.OnChange = None");
+  action->trigger();
+  EXPECT_EQ(host.Evaluate("calls"), "[]");
+  EXPECT_EQ(Eval("dxbOutline.OnClick"), "None");
+  // A control without the event, and a value that cannot be called.
+  EXPECT_EQ(ErrorOf("spam.MainForm.tmrClearMem.OnClick = len"), "AttributeError: Unknown attribute \"OnClick\"");
+  EXPECT_EQ(ErrorOf("spam.MainForm.dxbOutline.OnClick = 3"), "TypeError: Cannot assign a int to event \"OnClick\"");
+}
+
+// An error in a script's handler cannot travel back through Qt: it goes to
+// the console with its traceback and to the window's error box.
+TEST_F(BridgeTest, AnErrorInAnEventHandlerIsShownAndTheProgramGoesOn) {
+  auto* action = new QAction(panel);
+  action->setObjectName("dxBarNew");
+  host.Execute(
+      "import spam\n"
+      "def broken(sender):\n    raise ValueError('no new symbol')\n"
+      "spam.MainForm.dxBarNew.OnClick = broken\n");
+  HostEnvironment::Record().Reset();
+  action->trigger();
+  EXPECT_EQ(HostEnvironment::Record().errors, std::vector<std::string>{"ValueError: no new symbol"});
+  EXPECT_NE(HostEnvironment::MemoText().find("in broken"), std::string::npos) << HostEnvironment::MemoText();
+  action->trigger();
+  EXPECT_EQ(HostEnvironment::Record().errors.size(), 2u);
 }
 
 TEST_F(BridgeTest, DirListsChildrenAndProperties) {
@@ -164,6 +225,9 @@ TEST_F(BridgeTest, PublishedPropertiesOfRendererObjects) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // QAction, the events' control here, needs the GUI application object.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new HostEnvironment);
   return RUN_ALL_TESTS();

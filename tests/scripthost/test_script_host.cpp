@@ -5,6 +5,7 @@
 
 #include "host_environment.h"
 #include "scrambler.h"
+#include "script_host_p.h"
 
 namespace py = pybind11;
 
@@ -99,14 +100,14 @@ TEST_F(ScriptHostTest, ResultsConvert) {
       {"lambda: object()", ScriptValue{}},
   };
   for (const Case& c : cases) {
-    ScriptValue v = ScriptHost::CallObject(host.EvaluateObject(c.function), {});
+    ScriptValue v = CallObject(EvaluateObject(c.function), {});
     EXPECT_TRUE(v == c.expected) << c.function << " gave kind " << v.value.index();
   }
 }
 
 TEST_F(ScriptHostTest, ArgumentsArriveAsIntAndStr) {
-  py::object f = host.EvaluateObject("lambda *a: [type(x).__name__ + ':' + str(x) for x in a]");
-  ScriptValue v = ScriptHost::CallObject(f, {std::int64_t{-5}, std::string("a.bmp"), std::u16string(u"\u56fd\U00020000")});
+  py::object f = EvaluateObject("lambda *a: [type(x).__name__ + ':' + str(x) for x in a]");
+  ScriptValue v = CallObject(f, {std::int64_t{-5}, std::string("a.bmp"), std::u16string(u"\u56fd\U00020000")});
   ASSERT_TRUE(v.IsArray());
   std::vector<std::string> got;
   for (const ScriptValue& e : v.AsArray()) got.push_back(ToString8(e));
@@ -140,9 +141,9 @@ TEST_F(ScriptHostTest, ResolvedFunctionsAndTheWrappers) {
 }
 
 TEST_F(ScriptHostTest, ExceptionBecomesHostErrorWithTracebackInTheMemo) {
-  py::object f = host.EvaluateObject("lambda: int('x')");
+  py::object f = EvaluateObject("lambda: int('x')");
   host.Execute("def bad():\n    raise ValueError('bad')\n", "<crypto>");
-  EXPECT_EQ(ErrorOf([&] { ScriptHost::CallObject(host.EvaluateObject("bad"), {}); }), "ValueError: bad");
+  EXPECT_EQ(ErrorOf([&] { CallObject(EvaluateObject("bad"), {}); }), "ValueError: bad");
   std::string memo = HostEnvironment::MemoText();
   EXPECT_NE(memo.find("Traceback (most recent call last):\n"), std::string::npos) << memo;
   EXPECT_NE(memo.find("File \"<crypto>\", line 2, in bad\n"), std::string::npos) << memo;
@@ -188,12 +189,23 @@ TEST_F(ScriptHostTest, EvaluateGivesTheTextForm) {
 
 TEST_F(ScriptHostTest, ListToStrings) {
   std::vector<std::string> out{"old"};
-  ScriptHost::ListToStrings(host.EvaluateObject("[1, 'a', None, '\xe5\x9b\xbd']"), out);
+  host.EvaluateList("[1, 'a', None, '\xe5\x9b\xbd']", out);
   EXPECT_EQ(out, (std::vector<std::string>{"1", "a", "None", "\xe5\x9b\xbd"}));
-  for (const char* notList : {"('a',)", "'abc'", "None"})
-    EXPECT_EQ(ErrorOf([&] { ScriptHost::ListToStrings(host.EvaluateObject(notList), out); }),
-              "the python object is not a list")
+  for (const char* notList : {"('a',)", "'abc'", "None"}) {
+    EXPECT_EQ(ErrorOf([&] { host.EvaluateList(notList, out); }), "the python object is not a list") << notList;
+    EXPECT_EQ(ErrorOf([&] { ListToStrings(EvaluateObject(notList), out); }), "the python object is not a list")
         << notList;
+  }
+  EXPECT_EQ(out, (std::vector<std::string>{"1", "a", "None", "\xe5\x9b\xbd"}));
+}
+
+TEST_F(ScriptHostTest, EvaluateValueConvertsLikeACallResult) {
+  using A = ScriptValue::Array;
+  EXPECT_EQ(host.EvaluateValue("None"), ScriptValue{std::int64_t{0}});
+  EXPECT_EQ(host.EvaluateValue("[u'\\u56fd', (2, 2.5)]"),
+            (ScriptValue{A{ScriptValue{std::string("\xe5\x9b\xbd")},
+                           ScriptValue{A{ScriptValue{std::int64_t{2}}, ScriptValue{2.5}}}}}));
+  EXPECT_EQ(ErrorOf([&] { host.EvaluateValue("undefined_name"); }), "NameError: name 'undefined_name' is not defined");
 }
 
 TEST_F(ScriptHostTest, ScriptsLoadFromTheDataFolder) {
@@ -229,11 +241,11 @@ TEST_F(ScriptHostTest, ConsoleLines) {
 TEST_F(ScriptHostTest, WindowFunctionsInSpam) {
   std::vector<std::array<std::u16string, 4>> added;
   int rejected = 0;
-  host.AddModuleFunction("AddNode", "add tree node", [&](py::args args) {
+  host.AddModuleFunction("AddNode", "add tree node", [&](const ScriptArgs& args) {
     std::array<std::u16string, 4> node;
     if (ScriptHost::ParseFourStrings(args, node)) added.push_back(node);
     else ++rejected;
-    return py::none();
+    return ScriptValue{};
   });
   EXPECT_EQ(host.Evaluate("__import__('spam').AddNode.__doc__"), "add tree node");
   EXPECT_EQ(host.Evaluate("__import__('spam').AddNode(u'\\u56fd', 'g', 'guo2', 'country')"), "None");
@@ -242,6 +254,43 @@ TEST_F(ScriptHostTest, WindowFunctionsInSpam) {
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0], (std::array<std::u16string, 4>{u"\u56fd", u"g", u"guo2", u"country"}));
   EXPECT_EQ(rejected, 4);
+}
+
+TEST_F(ScriptHostTest, HostFunctionsSeeKindsAndValuesAndReturnPlainValues) {
+  // Each argument as "kind:type:value"; the result is what the test asks
+  // for, by the first argument.
+  using Kind = ScriptArgument::Kind;
+  std::vector<std::string> seen;
+  host.AddModuleFunction("Probe", "probe", [&](const ScriptArgs& args) -> ScriptValue {
+    seen.clear();
+    for (const ScriptArgument& a : args) {
+      const char* kind = a.kind == Kind::None      ? "none"
+                         : a.kind == Kind::Boolean ? "bool"
+                         : a.kind == Kind::Integer ? "int"
+                         : a.kind == Kind::Real    ? "real"
+                         : a.kind == Kind::Text    ? "text"
+                         : a.kind == Kind::Bytes   ? "bytes"
+                         : a.kind == Kind::Sequence ? "seq"
+                                                    : "other";
+      seen.push_back(std::string(kind) + ":" + a.typeName + ":" +
+                     (a.value.IsArray() ? "[" + std::to_string(a.value.AsArray().size()) + "]" : ToString8(a.value)));
+    }
+    const std::string ask = args.empty() ? std::string() : ToString8(args[0].value);
+    if (ask == "type") throw EScriptTypeError("Probe takes no such thing");
+    if (ask == "value") throw EScriptValueError("Probe cannot use it");
+    if (ask == "other") throw Exception("Probe failed");
+    if (ask == "list") return ScriptValue{ScriptValue::Array{ScriptValue{true}, ScriptValue{std::string("\xe5\x9b\xbd")}}};
+    return ScriptValue{};
+  });
+  host.Execute("import spam");
+  EXPECT_EQ(host.Evaluate("repr(spam.Probe(None, True, -3, 2.5, u'\\u56fd', b'raw', [1, 2], {}))"), "None");
+  EXPECT_EQ(seen, (std::vector<std::string>{"none:NoneType:", "bool:bool:True", "int:int:-3", "real:float:2.5",
+                                            "text:str:\xe5\x9b\xbd", "bytes:bytes:raw", "seq:list:[2]",
+                                            "other:dict:"}));
+  EXPECT_EQ(host.Evaluate("repr(spam.Probe('list'))"), "[True, '\xe5\x9b\xbd']");
+  EXPECT_EQ(ErrorOf([&] { host.Execute("spam.Probe('type')"); }), "TypeError: Probe takes no such thing");
+  EXPECT_EQ(ErrorOf([&] { host.Execute("spam.Probe('value')"); }), "ValueError: Probe cannot use it");
+  EXPECT_EQ(ErrorOf([&] { host.Execute("spam.Probe('other')"); }), "RuntimeError: Probe failed");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // dialog replaced by a seam that answers from a queue and records what it
 // was asked. One window (one interpreter) per test program.
 
-#include "script_host.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,6 +18,7 @@
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
+#include "script_host.h"
 
 struct CycleDialogs {
   std::vector<QString> errors;
@@ -87,7 +86,7 @@ inline std::int64_t Renders() { return TheLabel().RenderCount(); }
 // The label's picture as an image (a deep copy).
 inline QImage LabelPicture() { return CycleWindow().FxLabel()->Snapshot(); }
 
-class __attribute__((visibility("hidden"))) CycleTest : public ::testing::Test {
+class CycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(CycleWindow().Started()) << CycleWindow().StartError().toStdString();

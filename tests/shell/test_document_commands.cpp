@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <random>
 
 #include "output_commands.h"
+#include "widgets/bitmap_image.h"
 
 namespace {
 
@@ -249,11 +251,13 @@ TEST_F(DocumentTest, PrintShowsTheLabelsPictureInThePreview) {
   CycleWindow().dxBarPrintClick();
   ASSERT_EQ(Dialogs().previews, 1);
   EXPECT_EQ(Dialogs().previewPicture, BitmapToImage(TheLabel().Bitmap()));
-  // Centred in the printable area; too wide or too high starts at the edge.
+  // Centred in the printable area of 718.4094 x 1047.4094 units (A4 less
+  // 10 mm margins); too wide or too high starts at the edge.
   const QPointF centred = PrintPlacement(133, 161);
-  EXPECT_DOUBLE_EQ(centred.x(), (kPrintableWidth - 133) / 2);
-  EXPECT_DOUBLE_EQ(centred.y(), (kPrintableHeight - 161) / 2);
+  EXPECT_NEAR(centred.x(), 292.7047, 1e-9);
+  EXPECT_NEAR(centred.y(), 443.2047, 1e-9);
   EXPECT_DOUBLE_EQ(PrintPlacement(900, 161).x(), 0);
+  EXPECT_NEAR(PrintPlacement(900, 161).y(), 443.2047, 1e-9);
   EXPECT_DOUBLE_EQ(PrintPlacement(133, 1123).y(), 0);
 }
 
@@ -288,19 +292,25 @@ TEST_F(DocumentTest, CopyAndItsKeys) {
     EXPECT_EQ(!clipboard->image().isNull(), c.copies);
   }
   // A text field with selected text copies its text; the picture does not
-  // replace it.
+  // replace it. Without a selection the picture is copied again.
+  auto* dictionary = Find<QDockWidget>("dpDictionary");
   auto* word = Find<QLineEdit>("edWord");
-  CycleWindow().activateWindow();
+  dictionary->raise();  // edWord's panel lies behind the symbol library
+  QApplication::setActiveWindow(&CycleWindow());
   word->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), word);
   word->setText(QStringLiteral("hello"));
   word->selectAll();
-  if (QApplication::focusWidget() == word) {
-    clipboard->setText(QStringLiteral("hello"));
-    CycleWindow().FormKeyUp(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), QStringLiteral("hello"));
-    EXPECT_TRUE(clipboard->image().isNull());
-  }
+  clipboard->setText(QStringLiteral("hello"));
+  CycleWindow().FormKeyUp(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text(), QStringLiteral("hello"));
+  EXPECT_TRUE(clipboard->image().isNull());
+  word->deselect();
+  CycleWindow().FormKeyUp(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_FALSE(clipboard->image().isNull());
   word->clear();
+  Find<QDockWidget>("dpSymbolLibrary")->raise();
   // The application shortcut lives in this window only.
   auto* hot_key = CycleWindow().findChild<QShortcut*>(QStringLiteral("JvApplicationHotKey1"));
   ASSERT_NE(hot_key, nullptr);

@@ -6,8 +6,6 @@
 // GetWords and AdvanceTranslate with scripted answers. One interpreter per
 // process: the tests share one window.
 
-#include "script_host.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,11 +31,10 @@
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
+#include "script_host.h"
 #include "widgets/style_combo.h"
 #include "widgets/symbol_tree.h"
 #include "widgets/thumbnail_view.h"
-
-namespace py = pybind11;
 
 namespace {
 
@@ -185,9 +182,8 @@ TEST_F(LibraryPanelsTest, NoStylesLeaveGalleryAndListEmptyAndNoStyleChangeRuns) 
   EXPECT_EQ(Window().StyleCombo()->count(), 0);
   EXPECT_EQ(Window().StyleCombo()->currentIndex(), -1);
   // No GetFontName call after the gallery asked for the count.
-  py::list log = Host().EvaluateObject("_log[_log.index('GetCount') + 1:]");
   std::vector<std::string> after;
-  for (auto item : log) after.push_back(item.cast<std::string>());
+  Host().EvaluateList("_log[_log.index('GetCount') + 1:]", after);
   EXPECT_TRUE(after.empty()) << after.front();
 }
 
@@ -336,8 +332,9 @@ void ScriptTranslation() {
 
 std::vector<std::pair<std::string, std::u16string>> Asked() {
   std::vector<std::pair<std::string, std::u16string>> asked;
-  for (auto call : py::list(Host().EvaluateObject("_asked")))
-    asked.emplace_back(call[py::int_(0)].cast<std::string>(), call[py::int_(1)].cast<std::u16string>());
+  const ScriptValue calls = Host().EvaluateValue("_asked");
+  for (const ScriptValue& call : calls.AsArray())
+    asked.emplace_back(ToString8(call.AsArray().at(0)), ToString16(call.AsArray().at(1)));
   return asked;
 }
 

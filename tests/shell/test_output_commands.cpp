@@ -22,6 +22,7 @@
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
 #include "output_commands.h"
+#include "widgets/bitmap_image.h"
 #include "qt_app.h"
 
 namespace {
@@ -81,29 +82,28 @@ void ExpectSamePixels(const QImage& image, const TBitmap& bitmap) {
 
 // --- Placement and page -------------------------------------------------------
 
+// The printable area is 718.4094 x 1047.4094 units: A4 (794 x 1123) less
+// two 10 mm margins of 37.7953 units.
 TEST(PrintPlacement, CentresInThePrintableArea) {
-  const double pw = 794 - 2 * 10 * 3.77953, ph = 1123 - 2 * 10 * 3.77953;
   EXPECT_NEAR(kPrintableWidth, 718.4094, 1e-9);
   EXPECT_NEAR(kPrintableHeight, 1047.4094, 1e-9);
   struct Case {
     double w, h, left, top;
   } cases[] = {
-      {133, 161, (pw - 133) / 2, (ph - 161) / 2},
-      {900, 161, 0, (ph - 161) / 2},
-      {133, 1123, (pw - 133) / 2, 0},
+      {133, 161, 292.7047, 443.2047},
+      {900, 161, 0, 443.2047},
+      {133, 1123, 292.7047, 0},
       {900, 2000, 0, 0},
-      {0, 0, pw / 2, ph / 2},
-      {pw, ph, 0, 0},
+      {0, 0, 359.2047, 523.7047},
+      {718.4094, 1047.4094, 0, 0},
       {718, 1047, 0.2047, 0.2047},
-      {133.5, 161.5, (pw - 133.5) / 2, (ph - 161.5) / 2},
+      {133.5, 161.5, 292.4547, 442.9547},
   };
   for (const Case& c : cases) {
     const QPointF p = PrintPlacement(c.w, c.h);
     EXPECT_NEAR(p.x(), c.left, 1e-9) << c.w << " x " << c.h;
     EXPECT_NEAR(p.y(), c.top, 1e-9) << c.w << " x " << c.h;
   }
-  EXPECT_NEAR(PrintPlacement(133, 161).x(), 292.7047, 1e-9);
-  EXPECT_NEAR(PrintPlacement(133, 161).y(), 443.2047, 1e-9);
 }
 
 // The picture lands at the placement, one picture pixel per 1/96 inch.

@@ -5,8 +5,6 @@
 // with VELMORA_TEST_CHILD_PROGRAM makes one window as if it were that
 // program file, destroys it and exits with 0 (started) or 1.
 
-#include "script_host.h"
-
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -20,6 +18,7 @@
 #include <string>
 
 #include "main_window.h"
+#include "script_host.h"
 #include "qt_app.h"
 
 namespace {

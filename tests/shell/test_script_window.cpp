@@ -3,17 +3,17 @@
 // the label reached through MainForm. One interpreter per process: the
 // tests share one window.
 
-#include "script_host.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTreeView>
@@ -26,9 +26,8 @@
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
+#include "script_host.h"
 #include "widgets/symbol_tree.h"
-
-namespace py = pybind11;
 
 namespace {
 
@@ -118,14 +117,20 @@ TEST_F(ScriptWindowTest, StartLeavesTheWindowSetUpByTheScripts) {
   EXPECT_EQ(Get<QSpinBox>("dxbBlur")->value(), 88);
   EXPECT_EQ(Get<QSpinBox>("seOffsetX")->value(), 8);
   EXPECT_EQ(Get<QSpinBox>("dxbXOffset")->value(), 8);
-  // GuiInit filled the symbol tree through AddNode / AddSubNode / NodeMoveUp.
-  TSymbolTreeModel* tree = w.SymbolTree();
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Get<QTreeView>("vtrDictTree")->model(), tree);
-  EXPECT_GT(tree->rowCount(), 0);
-  EXPECT_GT(tree->NodeCount(), 1000);
+  // The symbol tree is the view's model.
+  ASSERT_NE(w.SymbolTree(), nullptr);
+  EXPECT_EQ(Get<QTreeView>("vtrDictTree")->model(), w.SymbolTree());
   // Nothing went wrong while loading.
   EXPECT_FALSE(Memo()->toPlainText().contains(QStringLiteral("Traceback"))) << Memo()->toPlainText().toStdString();
+}
+
+TEST_F(ScriptWindowTest, GuiInitFillsTheSymbolTreeFromTheDictionary) {
+  if (!VELMORA_HAVE_DICTIONARY) GTEST_SKIP() << "built without the dictionary database";
+  // GuiInit filled the symbol tree through AddNode / AddSubNode / NodeMoveUp.
+  TSymbolTreeModel* tree = Window().SymbolTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_GT(tree->rowCount(), 0);
+  EXPECT_GT(tree->NodeCount(), 1000);
 }
 
 TEST_F(ScriptWindowTest, ConsoleReachesTheLabelThroughMainForm) {
@@ -219,7 +224,7 @@ TEST_F(ScriptWindowTest, ScriptResultsAreConverted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
-    EXPECT_EQ(ScriptHost::CallObject(host->EvaluateObject(c.function), {}), c.expected);
+    EXPECT_EQ(host->EvaluateValue(std::string(c.function) + "()"), c.expected);
   }
   // The real contract functions, through their resolved references.
   EXPECT_EQ(ToString8(host->CallScript(ScriptFunction::GetFontName, {std::int64_t{1}})), "Noto Serif CJK SC");
@@ -231,10 +236,10 @@ TEST_F(ScriptWindowTest, ScriptResultsAreConverted) {
 
 TEST_F(ScriptWindowTest, TemporaryFilesOfTheScriptsAreListedForDeletion) {
   std::vector<std::string> files;
-  ScriptHost::ListToStrings(host->EvaluateObject("GetTempFiles()"), files);
+  host->EvaluateList("GetTempFiles()", files);
   const std::size_t before = files.size();
   host->Execute("_TEMP_FILES.append('/tmp/velmora-test-listed.bmp')\n");
-  ScriptHost::ListToStrings(host->EvaluateObject("GetTempFiles()"), files);
+  host->EvaluateList("GetTempFiles()", files);
   ASSERT_EQ(files.size(), before + 1);
   EXPECT_EQ(files.back(), "/tmp/velmora-test-listed.bmp");
   host->Execute("_TEMP_FILES.pop()\n");
@@ -266,6 +271,40 @@ TEST_F(ScriptWindowTest, ScriptErrorInAHandlerIsShownAndTheProgramGoesOn) {
   host->ResolveScriptFunctions();
   EXPECT_TRUE(Window().RunGuarded([] { Window().RefreshControls(); }));
   EXPECT_EQ(Seen().errors.size(), 1u);
+}
+
+// A script sets its own functions as the events of the window's controls:
+// they run after the window's handler, with the control; an error in one is
+// shown like any handler's.
+TEST_F(ScriptWindowTest, ScriptFunctionsHandleTheControlsEvents) {
+  auto* spray = Get<QSpinBox>("seSpray");
+  const int old_spray = spray->value();
+  host->Execute(
+      "import spam\n"
+      "_calls = []\n"
+      "spam.MainForm.SpeedButton1.OnClick = lambda c: _calls.append('click %s %s' % (c.objectName, "
+      "spam.MainForm.laDictResult.text))\n"
+      "spam.MainForm.seSpray.OnChange = lambda c: _calls.append('spray %d %d' % (c.value, "
+      "spam.MainForm.dxbSpray.value))\n"
+      "def _broken(c):\n    raise ValueError('no outline today')\n"
+      "spam.MainForm.cbOutline.OnClick = _broken\n");
+  Get<QPushButton>("SpeedButton1")->click();
+  spray->setValue(old_spray + 3);
+  // The window's own handlers ran first: the look-up result, the tool bar.
+  EXPECT_EQ(host->Evaluate("_calls"), "['click SpeedButton1 found 0', 'spray " + std::to_string(old_spray + 3) + " " +
+                                          std::to_string(old_spray + 3) + "']");
+  Get<QCheckBox>("cbOutline")->click();
+  ASSERT_EQ(Seen().errors.size(), 1u);
+  EXPECT_EQ(Seen().errors[0], QStringLiteral("ValueError: no outline today"));
+  EXPECT_TRUE(Memo()->toPlainText().contains(QStringLiteral("in _broken")));
+
+  host->Execute(
+      "for _name in ('SpeedButton1', 'seSpray', 'cbOutline'):\n"
+      "    setattr(getattr(spam.MainForm, _name), 'OnClick' if _name != 'seSpray' else 'OnChange', None)\n");
+  Get<QCheckBox>("cbOutline")->click();
+  spray->setValue(old_spray);
+  EXPECT_EQ(Seen().errors.size(), 1u);
+  EXPECT_EQ(host->Evaluate("len(_calls)"), "2");
 }
 
 TEST_F(ScriptWindowTest, MemoKeepsTheLast1000Lines) {

@@ -6,8 +6,6 @@
 // font coverage behind it. One interpreter per process: the tests share
 // one window.
 
-#include "script_host.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,10 +26,9 @@
 #include "main_window.h"
 #include "qt_app.h"
 #include "program_folder.h"
+#include "script_host.h"
 #include "widgets/style_combo.h"
 #include "widgets/thumbnail_view.h"
-
-namespace py = pybind11;
 
 namespace {
 
@@ -112,7 +109,7 @@ TfrmTavix& Window() {
     auto* made = new TfrmTavix(nullptr, options);
     if (made->Scripts()) {
       made->Scripts()->Execute("_start = _log[_log.index('GetCount') + 1:]\ndel _log[:]\n");
-      for (auto call : py::list(made->Scripts()->EvaluateObject("_start"))) g_start_calls.push_back(call.cast<std::string>());
+      made->Scripts()->EvaluateList("_start", g_start_calls);
     }
     made->show();
     QApplication::processEvents();
@@ -123,7 +120,7 @@ TfrmTavix& Window() {
 
 std::vector<std::string> TakeFontNameCalls() {
   std::vector<std::string> calls;
-  for (auto call : py::list(Window().Scripts()->EvaluateObject("_log"))) calls.push_back(call.cast<std::string>());
+  Window().Scripts()->EvaluateList("_log", calls);
   Window().Scripts()->Execute("del _log[:]\n");
   return calls;
 }

@@ -1,0 +1,40 @@
+#pragma once
+// Small helpers the main window's construction files share.
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QString>
+#include <algorithm>
+
+// The object with its objectName set (the name the scripts reach it by).
+template <typename T>
+T* Named(T* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+// A named command of the window; its tool tip is the caption without the
+// mnemonic's ampersand.
+inline QAction* MakeAction(QObject* parent, const char* name, const QString& caption) {
+  auto* action = Named(new QAction(caption, parent), name);
+  action->setToolTip(QString(caption).remove(QLatin1Char('&')));
+  return action;
+}
+
+// A named label; its buddy (if any) takes the focus on its mnemonic.
+inline QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr) {
+  auto* label = Named(new QLabel(text, parent), name);
+  if (buddy) label->setBuddy(buddy);
+  return label;
+}
+
+// At most max_chars may be typed (0: no limit), but never fewer than the
+// range needs (a negative limit such as -20 must stay reachable by typing).
+inline void LimitTyping(QSpinBox* spin, int max_chars) {
+  if (max_chars <= 0) return;
+  const int range_chars = static_cast<int>(
+      std::max(QString::number(spin->minimum()).size(), QString::number(spin->maximum()).size()));
+  if (auto* edit = spin->findChild<QLineEdit*>()) edit->setMaxLength(std::max(max_chars, range_chars));
+}
