@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -520,11 +519,8 @@ TEST_F(LibraryPanelsTest, TheInfoListDescribesWhateverSymbolTheLabelShows) {
   }
   EXPECT_TRUE(Seen().errors.empty());
   // Every caption was asked about as it was set; New asked about "".
-  py::list asked = Host().EvaluateObject("_info_asked");
-  std::vector<std::u16string> texts;
-  for (auto text : asked) texts.push_back(text.cast<std::u16string>());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), u""), texts.end());
-  EXPECT_EQ(texts.back(), u"坏");
+  EXPECT_EQ(Host().Evaluate("u'' in _info_asked"), "True");
+  EXPECT_EQ(Host().Evaluate("_info_asked[-1] == u'\\u574f'"), "True");
   const QString console = Get<QPlainTextEdit>("Memo1")->toPlainText();
   EXPECT_TRUE(console.contains("broken dictionary")) << console.toStdString();
 }
