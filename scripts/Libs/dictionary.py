@@ -107,7 +107,10 @@ IN_PHRASE_COST = 14.0
 # ---------------------------------------------------------------------------
 # Ranking weights.  A word's cost for an English term is the cost of its best
 # sense for the term (match class, labels, position) plus its rank cost
-# (frequency, length, proper noun, rare characters); lower is better.
+# (frequency, length, proper noun, rare characters); lower is better.  The
+# weights were set one at a time by how many single-word queries of
+# tests/scripts/judged_queries.tsv get a chosen word first and among the
+# first five; tests/scripts/heldout_queries.tsv was only watched.
 
 # Cost per power of ten of a word's count, and of a sense's position: per
 # earlier sense group (and per earlier gloss in its group) with another
@@ -657,7 +660,7 @@ FUNCTION_WORDS = {
 # Only phrases of at most this many parts with words of their own are put
 # together, and none with "of" (Chinese turns "peace of mind" around).
 COMPOSE_PARTS = 2
-# Cost of a part of a phrase with no word of its own.
+# Words of a phrase beyond this many are not looked at.
 MAX_PHRASE_WORDS = 8
 
 
