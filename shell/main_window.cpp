@@ -73,6 +73,8 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
       RestoreWindowSettings();
       LoadDefaultEffect();
     });
+    // The start-up symbol's pronunciation and meaning.
+    ShowSymbolInfo();
   }
   // The symbol as it is now is the untitled start of the document.
   document_->Start();
@@ -132,8 +134,10 @@ void TfrmTavix::FormResize() { LabelReposition(); }
 
 void TfrmTavix::FormDestroy() {
   std::optional<std::vector<std::string>> files = EvaluateScriptTempFiles();
-  // The label lets go of the font before the scripts remove it.
+  // The label lets go of the font before the scripts remove it; the info
+  // list no longer follows it.
   if (fx_label_) {
+    disconnect(fx_label_, &TFxLabelWidget::captionChanged, this, nullptr);
     fx_label_->SetCaption(std::u16string());
     fx_label_->SetFontName(std::string());
   }

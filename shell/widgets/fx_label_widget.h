@@ -44,6 +44,8 @@ class TFxLabelWidget : public QWidget {
  signals:
   // The label's outer size changed (it follows its text).
   void sizeChanged();
+  // The caption was set (by the program or a script), before it renders.
+  void captionChanged();
   // The label rendered its picture again (a setting or its text changed).
   void pictureChanged();
 

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -210,6 +211,7 @@ class MainWindowTest : public ::testing::Test {
     // process; the scripted window has tests of its own).
     TfrmTavixOptions options;
     options.startScripts = false;
+    options.ask = [](const QString&, int, int) { return int(QMessageBox::Discard); };
     window = std::make_unique<TfrmTavix>(nullptr, options);
   }
   QObject* Find(const char* name) {
