@@ -20,12 +20,12 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "console.h"
 #include "help.h"
 #include "label_layout.h"
 #include "script_host.h"
-#include "skin.h"
 #include "splash.h"
 #include "widgets/fx_label_widget.h"
 
@@ -47,6 +47,9 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
   ConnectLibraryPanels();
   WireSettingsCycle();
   CreateDocumentCommands();
+  CreateViewCommands();
+  ApplyCommandIcons();
+  ConnectSymbolField();
 
   resize(791, 590);
   if (const QScreen* screen = this->screen()) {
@@ -150,7 +153,20 @@ bool TfrmTavix::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (scroll_box_ && watched == scroll_box_->viewport() && event->type() == QEvent::Resize) LabelReposition();
+  if (scroll_box_ && watched == scroll_box_->viewport()) {
+    if (event->type() == QEvent::Resize) LabelReposition();
+    // Ctrl+wheel zooms about the pointer; the plain wheel scrolls.
+    if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (wheel->modifiers() & Qt::ControlModifier) {
+        wheel_zoom_rest_ += wheel->angleDelta().y();
+        const int steps = wheel_zoom_rest_ / 120;
+        wheel_zoom_rest_ -= steps * 120;
+        if (steps != 0) WheelZoom(steps, wheel->position().toPoint());
+        return true;
+      }
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -158,6 +174,12 @@ bool TfrmTavix::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmTavix::LabelReposition() {
   if (!scroll_box_ || !fx_label_) return;
+  // Fitting follows the view's and the picture's size (the new zoom comes
+  // back here once, and then changes nothing).
+  if (zoom_fits_ && fx_label_->Zoom() != FitZoomFactor()) {
+    fx_label_->SetZoom(FitZoomFactor());
+    ShowZoom();
+  }
   const QSize label = fx_label_->frameGeometry().size();
   scroll_content_->setMinimumSize(label);
   const QSize box = scroll_box_->viewport()->size();
@@ -166,7 +188,11 @@ void TfrmTavix::LabelReposition() {
 }
 
 void TfrmTavix::ChangeMainText(const std::u16string& text) {
-  fx_label_->SetCaption(text);
+  {
+    // One rendering, also when the new text changes the label's size.
+    TScopedFlag batch = HoldLabelUpdating(fx_label_);
+    fx_label_->SetCaption(text);
+  }
   LabelReposition();
 }
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -30,13 +31,9 @@ constexpr int kClearMemIntervalMs = 10000;
 void TfrmTavix::CreateActions() {
   auto make = [this](const char* name, const QString& caption) { return MakeAction(this, name, caption); };
   dxBarNew_ = make("dxBarNew", tr("&New"));
-  dxBarNew_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
   dxBarOpen_ = make("dxBarOpen", tr("&Open"));
-  dxBarOpen_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   dxBarSaveSymFile_ = make("dxBarSaveSymFile", tr("&Save"));
-  dxBarSaveSymFile_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("Export BMP"));
-  dxBarSaveToBmp_->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
   dxBarPrint_ = make("dxBarPrint", tr("&Print"));
   dxBarExit_ = make("dxBarExit", tr("E&xit"));
   dxBarShowDictionary_ = make("dxBarShowDictionary", tr("Translation Panel"));
@@ -108,6 +105,17 @@ void TfrmTavix::CreateToolBars() {
   fast_bar_->addAction(dxBarSaveSymFile_);
   fast_bar_->addAction(dxBarSaveToBmp_);
 
+  // The symbol itself, typed or pasted.
+  auto* symbol_bar = make_bar("Symbol", tr("Symbol"));
+  symbol_field_ = Named(new QLineEdit(symbol_bar), "edSymbol");
+  symbol_field_->setToolTip(tr("The symbol: type or paste up to 16 characters"));
+  symbol_field_->setPlaceholderText(tr("Symbol"));
+  symbol_field_->setFixedWidth(110);
+  auto* symbol_caption = MakeLabel(symbol_bar, "edSymbolCaption", tr("S&ymbol") + QLatin1Char(' '), symbol_field_);
+  symbol_caption->setToolTip(symbol_field_->toolTip());
+  symbol_bar->addWidget(symbol_caption);
+  symbol_bar->addWidget(symbol_field_);
+
   other_bar_ = make_bar("Other", tr("Other"));
   other_bar_->addAction(dxbOuline_);
   auto* style_caption = MakeLabel(other_bar_, "dxbStyleCaption", tr("Style") + QLatin1Char(' '));
@@ -150,6 +158,7 @@ void TfrmTavix::CreateToolBars() {
   // shadow and effect values share the second, so that every item fits the
   // window's width instead of hiding behind an overflow button.
   addToolBar(Qt::TopToolBarArea, fast_bar_);
+  addToolBar(Qt::TopToolBarArea, symbol_bar);
   addToolBar(Qt::TopToolBarArea, other_bar_);
   addToolBarBreak(Qt::TopToolBarArea);
   addToolBar(Qt::TopToolBarArea, shadow_bar_);
@@ -219,19 +228,18 @@ void TfrmTavix::CreateCentralArea() {
   auto* panel_layout = new QVBoxLayout(panel);
   panel_layout->setContentsMargins(0, 0, 0, 0);
 
+  // The canvas around the picture is the palette's base colour: white in
+  // light themes, dark in dark ones.
   scroll_box_ = Named(new QScrollArea(panel), "ScrollBox1");
   scroll_box_->setFrameShape(QFrame::NoFrame);
   scroll_box_->setBackgroundRole(QPalette::Base);
-  QPalette white = scroll_box_->palette();
-  white.setColor(QPalette::Base, Qt::white);
-  white.setColor(QPalette::Window, Qt::white);
-  scroll_box_->setPalette(white);
   scroll_box_->setAutoFillBackground(true);
+  scroll_box_->viewport()->setBackgroundRole(QPalette::Base);
   // The content is at least as large as the view and at least as large as
   // the label, so a big label can be scrolled to.
   scroll_box_->setWidgetResizable(true);
   scroll_content_ = Named(new QWidget, "ScrollBox1Content");
-  scroll_content_->setPalette(white);
+  scroll_content_->setBackgroundRole(QPalette::Base);
   scroll_content_->setAutoFillBackground(true);
   scroll_box_->setWidget(scroll_content_);
   panel_layout->addWidget(scroll_box_);
@@ -239,6 +247,7 @@ void TfrmTavix::CreateCentralArea() {
   fx_label_ = new TFxLabelWidget(scroll_content_);
   fx_label_->SetCaption(u"国");
   connect(fx_label_, &TFxLabelWidget::sizeChanged, this, &TfrmTavix::LabelReposition);
+  connect(fx_label_, &TFxLabelWidget::captionChanged, this, &TfrmTavix::LabelCaptionChanged);
   scroll_box_->viewport()->installEventFilter(this);
 
   setCentralWidget(dock_site_);
@@ -250,7 +259,7 @@ void TfrmTavix::CreateStatusBar() {
   bar->setSizeGripEnabled(true);
   auto* tip = MakeLabel(bar, "StatusBar1Panel0",
                         tr("tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the "
-                           "symbols in image process sofwares like \"Photoshop\", \"MS Paint\""));
+                           "symbols in image process software like \"GIMP\", \"Krita\""));
   tip->setMinimumWidth(100);
   bar->addWidget(tip, 1);
 }

@@ -104,9 +104,6 @@ void TfrmTavix::CreateDictionaryPanel() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(33);
   words->setFont(font);
-  QPalette black = words->palette();
-  black.setColor(QPalette::Text, Qt::black);
-  words->setPalette(black);
   words->setItemDelegate(new FixedRowDelegate(40, words));
   layout->addWidget(words, 1);
 
@@ -217,7 +214,7 @@ void TfrmTavix::CreateSettingsPanel() {
     const std::pair<const char*, QString> styles[] = {
         {"rbLeftToRight", tr("Left To Right")},        {"rbRightToLeft", tr("Right To Left")},
         {"rbTopToBottom", tr("Top To Bottom")},        {"rbBottomToTop", tr("Bottom To Top")},
-        {"rbCenterToLR", tr("Center To Left Right")}, {"rbCenterToTB", tr("Center To Top Buttom")},
+        {"rbCenterToLR", tr("Center To Left Right")}, {"rbCenterToTB", tr("Center To Top Bottom")},
     };
     int row = 3;
     for (const auto& [name, caption] : styles) {
@@ -287,9 +284,6 @@ void TfrmTavix::CreateInfoContainer() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(13);
   list->setFont(font);
-  QPalette black = list->palette();
-  black.setColor(QPalette::Text, Qt::black);
-  list->setPalette(black);
   info_layout->addWidget(list);
   tabs->addTab(info, tr("Pronunciation && Meaning "));
 
