@@ -13,10 +13,14 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStyleOptionTab>
+#include <algorithm>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -33,6 +37,8 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
   setObjectName(QStringLiteral("frmTavix"));
   setWindowTitle(QStringLiteral("Velmora"));
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  // The settings panel runs the window's whole height, beside the info list.
+  setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
   CreateActions();
   CreateToolBars();
@@ -112,7 +118,22 @@ void TfrmTavix::FormCreate() {
 
 void TfrmTavix::FormShow() { ApplySkinColors(); }
 
-void TfrmTavix::FormResize() { LabelReposition(); }
+void TfrmTavix::FormResize() {
+  LabelReposition();
+  FitStatusTip();
+}
+
+void TfrmTavix::FitStatusTip() {
+  auto* tip = statusBar()->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
+  if (!tip) return;
+  // One line when the tip fits beside the zoom controls, two otherwise.
+  int beside = 0;
+  for (QWidget* item : statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (item != tip && item->isVisibleTo(statusBar())) beside += item->sizeHint().width() + 6;
+  const int room = std::max(100, width() - beside - 24);
+  const int lines = tip->fontMetrics().horizontalAdvance(tip->text()) > room ? 2 : 1;
+  tip->setFixedHeight(lines * tip->fontMetrics().lineSpacing() + 2);
+}
 
 void TfrmTavix::FormDestroy() {
   std::optional<std::vector<std::string>> files = EvaluateScriptTempFiles();
@@ -130,6 +151,7 @@ void TfrmTavix::FormDestroy() {
 }
 
 void TfrmTavix::resizeEvent(QResizeEvent* event) {
+  ArrangeToolBars();
   QMainWindow::resizeEvent(event);
   FormResize();
 }
@@ -139,7 +161,10 @@ void TfrmTavix::showEvent(QShowEvent* event) {
   if (!docks_sized_) {
     // The panels' designed sizes; the layout settles on them once shown.
     docks_sized_ = true;
-    resizeDocks({dpSymbolLibrary_, dpSettings_}, {195, 208}, Qt::Horizontal);
+    // The library is at least wide enough for the tabs of both its panels,
+    // the settings panel for its page list and pages.
+    resizeDocks({dpSymbolLibrary_, dpSettings_}, {std::max(195, DockTabsWidth()), dpSettings_->sizeHint().width()},
+                Qt::Horizontal);
     resizeDocks({dxCInfo_}, {110}, Qt::Vertical);
   }
   FormShow();
@@ -168,6 +193,22 @@ bool TfrmTavix::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+int TfrmTavix::DockTabsWidth() const {
+  // The tabs of the library's two panels side by side, unshortened.
+  QStyleOptionTab option;
+  option.initFrom(this);
+  option.shape = QTabBar::RoundedSouth;
+  int width = 0;
+  for (const QDockWidget* panel : {dpSymbolLibrary_, dpDictionary_}) {
+    if (!panel) continue;
+    option.text = panel->windowTitle();
+    const QSize text(fontMetrics().horizontalAdvance(option.text), fontMetrics().height());
+    width += style()->sizeFromContents(QStyle::CT_TabBarTab, &option, text, this).width() +
+             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+  }
+  return width + 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this) + 4;
 }
 
 // ---------------------------------------------------------- operations

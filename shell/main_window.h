@@ -196,8 +196,14 @@ class TfrmTavix : public QMainWindow {
   void ConnectSymbolField();
   // The label's caption changed: the field and the thumbnails follow.
   void LabelCaptionChanged();
-  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum, int maximum,
-                           int max_chars, bool caption_shown, int width = 0);
+  // A value item of a tool bar under its short caption; full_name is the
+  // tool tip of both (none: the item keeps its own).
+  QWidget* AddToolBarField(QToolBar* bar, const QString& caption, const QString& full_name, QWidget* item);
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, const QString& full_name,
+                           int minimum, int maximum, int max_chars, int width = 0);
+  // The tool bars in their order, and their rows for the window's width.
+  std::vector<QToolBar*> ToolBarsInOrder() const;
+  void ArrangeToolBars();
   QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
   void KeepToggleInStep(QDockWidget* panel, QAction* button);
 
@@ -207,6 +213,10 @@ class TfrmTavix : public QMainWindow {
   void FormResize();
   void FormDestroy();
   void TogglePanel(QDockWidget* panel, QAction* button);
+  // The width the library's tabbed panels need for both tabs.
+  int DockTabsWidth() const;
+  // The status bar's tip on one line, or on two in a narrow window.
+  void FitStatusTip();
 
   // ---- Script host (main_window_scripts.cpp) -------------------------------
   // The script host starts here, while the window is being made, before
@@ -275,6 +285,7 @@ class TfrmTavix : public QMainWindow {
   bool copied_on_press_ = false;
 
   QToolBar* fast_bar_ = nullptr;
+  QToolBar* symbol_bar_ = nullptr;
   QToolBar* other_bar_ = nullptr;
   QToolBar* shadow_bar_ = nullptr;
   QToolBar* effect_bar_ = nullptr;

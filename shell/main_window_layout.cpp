@@ -17,6 +17,7 @@
 
 #include "main_window.h"
 #include "main_window_p.h"
+#include "widgets/bar_field.h"
 #include "widgets/bar_spin_edit.h"
 #include "widgets/color_button.h"
 #include "widgets/fx_label_widget.h"
@@ -71,98 +72,113 @@ void TfrmTavix::CreateActions() {
   connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::CopyToClipboard);
 }
 
-QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum,
-                                    int maximum, int max_chars, bool caption_shown, int width) {
+QWidget* TfrmTavix::AddToolBarField(QToolBar* bar, const QString& caption, const QString& full_name, QWidget* item) {
+  bar->addWidget(new TBarField(caption, full_name, item, bar));
+  return item;
+}
+
+QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, const QString& full_name,
+                                    int minimum, int maximum, int max_chars, int width) {
   // A tool bar number may be typed beyond its range; the window limits it.
   auto* spin = Named(new TBarSpinEdit(bar), name);
   spin->setRange(minimum, maximum);
   spin->setValue(minimum > 0 ? minimum : std::min(0, maximum));
   LimitTyping(spin, max_chars);
-  spin->setToolTip(caption);
   if (width > 0) spin->setFixedWidth(width);
-  if (caption_shown) {
-    auto* label = MakeLabel(bar, (QByteArray(name) + "Caption").constData(), caption + QLatin1Char(' '), spin);
-    label->setToolTip(caption);
-    bar->addWidget(label);
-  }
-  bar->addWidget(spin);
+  AddToolBarField(bar, caption, full_name, spin);
   return spin;
 }
 
 void TfrmTavix::CreateToolBars() {
+  // Locked bars that the window arranges in rows itself (ArrangeToolBars):
+  // every item stays on screen at any width instead of behind an overflow
+  // button. Switches show their icon above their caption, values their
+  // caption above them, so that a row stays narrow.
   auto make_bar = [this](const char* name, const QString& title) {
     auto* bar = new QToolBar(title, this);
     bar->setObjectName(QString::fromLatin1(name));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(16, 16));
     return bar;
   };
 
   fast_bar_ = make_bar("FastBar", tr("FastBar"));
-  // Small icons only: the first row has to hold the look of the symbol too.
   fast_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  fast_bar_->setIconSize(QSize(16, 16));
+  fast_bar_->setIconSize(QSize(20, 20));
   fast_bar_->addAction(dxBarOpen_);
   fast_bar_->addAction(dxBarSaveSymFile_);
   fast_bar_->addAction(dxBarSaveToBmp_);
 
-  // The symbol itself, typed or pasted.
-  auto* symbol_bar = make_bar("Symbol", tr("Symbol"));
-  symbol_field_ = Named(new QLineEdit(symbol_bar), "edSymbol");
-  symbol_field_->setToolTip(tr("The symbol: type or paste up to 16 characters"));
-  symbol_field_->setPlaceholderText(tr("Symbol"));
-  symbol_field_->setFixedWidth(110);
-  auto* symbol_caption = MakeLabel(symbol_bar, "edSymbolCaption", tr("S&ymbol") + QLatin1Char(' '), symbol_field_);
-  symbol_caption->setToolTip(symbol_field_->toolTip());
-  symbol_bar->addWidget(symbol_caption);
-  symbol_bar->addWidget(symbol_field_);
+  // The symbol itself, typed or pasted, large enough to read.
+  symbol_bar_ = make_bar("Symbol", tr("Symbol"));
+  symbol_field_ = Named(new QLineEdit(symbol_bar_), "edSymbol");
+  QFont large = symbol_field_->font();
+  if (large.pointSizeF() > 0) large.setPointSizeF(large.pointSizeF() * 1.4);
+  symbol_field_->setFont(large);
+  symbol_field_->setFixedWidth(QFontMetrics(large).horizontalAdvance(QStringLiteral("国国国国")) + 12);
+  AddToolBarField(symbol_bar_, tr("S&ymbol"), tr("The symbol: type or paste up to 16 characters"), symbol_field_);
 
   other_bar_ = make_bar("Other", tr("Other"));
   other_bar_->addAction(dxbOuline_);
-  auto* style_caption = MakeLabel(other_bar_, "dxbStyleCaption", tr("Style") + QLatin1Char(' '));
-  style_caption->setToolTip(tr("Style"));
-  other_bar_->addWidget(style_caption);
-  auto* style_combo = Named(new TStyleCombo(other_bar_), "dxbStyle");
-  style_combo_ = style_combo;
-  style_combo->setToolTip(tr("Style"));
-  style_caption->setBuddy(style_combo);
-  other_bar_->addWidget(style_combo);
-  auto* foreground = Named(new TColorButton(tr("Foreground"), other_bar_), "dxbForegroundColor");
-  other_bar_->addWidget(foreground);
-  auto* background = Named(new TColorButton(tr("Background"), other_bar_), "dxbBackgroundColor");
-  other_bar_->addWidget(background);
-  AddToolBarSpin(other_bar_, "dxbSize", tr("Size"), 0, 280, 0, true, 58);
+  style_combo_ = Named(new TStyleCombo(other_bar_), "dxbStyle");
+  AddToolBarField(other_bar_, tr("Style"), QString(), style_combo_);
+  AddToolBarField(other_bar_, tr("Foreground"), tr("Foreground Color"),
+                  Named(new TColorButton(tr("Foreground"), other_bar_), "dxbForegroundColor"));
+  AddToolBarField(other_bar_, tr("Background"), tr("Background Color"),
+                  Named(new TColorButton(tr("Background"), other_bar_), "dxbBackgroundColor"));
+  AddToolBarSpin(other_bar_, "dxbSize", tr("Size"), tr("Size"), 0, 280, 3);
   other_bar_->addSeparator();
   other_bar_->addAction(dxbVertMirror_);
   other_bar_->addAction(dxbHorzMirror_);
 
   shadow_bar_ = make_bar("Shadow", tr("Shadow"));
   shadow_bar_->addAction(dxbShadowEnabled_);
-  AddToolBarSpin(shadow_bar_, "dxbYOffset", tr("Y"), -20, 20, 2, false);
-  AddToolBarSpin(shadow_bar_, "dxbXOffset", tr("X "), -20, 20, 2, false);
-  AddToolBarSpin(shadow_bar_, "dxbBlur", tr("Blur"), 0, 255, 3, false);
-  AddToolBarSpin(shadow_bar_, "dxbAlpha", tr("Alpha"), 0, 100, 3, false);
-  auto* shadow_color = Named(new TColorButton(tr("Shadow Color"), shadow_bar_), "dxbShadowColor");
-  shadow_bar_->addWidget(shadow_color);
+  AddToolBarSpin(shadow_bar_, "dxbYOffset", tr("Y Offset"), tr("Shadow Y Offset"), -20, 20, 2);
+  AddToolBarSpin(shadow_bar_, "dxbXOffset", tr("X Offset"), tr("Shadow X Offset"), -20, 20, 2);
+  AddToolBarSpin(shadow_bar_, "dxbBlur", tr("Blur"), tr("Shadow Blur"), 0, 255, 3);
+  AddToolBarSpin(shadow_bar_, "dxbAlpha", tr("Alpha"), tr("Shadow Alpha"), 0, 100, 3);
+  AddToolBarField(shadow_bar_, tr("Color"), tr("Shadow Color"),
+                  Named(new TColorButton(tr("Shadow Color"), shadow_bar_), "dxbShadowColor"));
+  // An item without a function: kept for the scripts, not shown.
   auto* unused_combo = Named(new QComboBox(shadow_bar_), "dxBarCombo1");
   unused_combo->setToolTip(tr("New Item"));
-  shadow_bar_->addWidget(unused_combo);
+  unused_combo->hide();
 
   effect_bar_ = make_bar("Effect", tr("Effect"));
-  AddToolBarSpin(effect_bar_, "dxbOtherAngle", tr("Angle"), -360, 360, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbOtherAlpha", tr("Alpha"), 0, 100, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbOtherBlur", tr("Blur"), 0, 100, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbNoise", tr("Noise"), 0, 255, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbSpray", tr("Spray"), 0, 255, 3, false);
+  AddToolBarSpin(effect_bar_, "dxbOtherAngle", tr("Angle"), tr("Angle"), -360, 360, 3);
+  AddToolBarSpin(effect_bar_, "dxbOtherAlpha", tr("Alpha"), tr("Alpha"), 0, 100, 3);
+  AddToolBarSpin(effect_bar_, "dxbOtherBlur", tr("Blur"), tr("Blur"), 0, 100, 3);
+  AddToolBarSpin(effect_bar_, "dxbNoise", tr("Noise"), tr("Noise"), 0, 255, 3);
+  AddToolBarSpin(effect_bar_, "dxbSpray", tr("Spray"), tr("Spray"), 0, 255, 3);
 
-  // The first row holds the file commands and the look of the symbol; the
-  // shadow and effect values share the second, so that every item fits the
-  // window's width instead of hiding behind an overflow button.
-  addToolBar(Qt::TopToolBarArea, fast_bar_);
-  addToolBar(Qt::TopToolBarArea, symbol_bar);
-  addToolBar(Qt::TopToolBarArea, other_bar_);
-  addToolBarBreak(Qt::TopToolBarArea);
-  addToolBar(Qt::TopToolBarArea, shadow_bar_);
-  addToolBar(Qt::TopToolBarArea, effect_bar_);
+  for (QToolBar* bar : ToolBarsInOrder()) addToolBar(Qt::TopToolBarArea, bar);
+}
+
+std::vector<QToolBar*> TfrmTavix::ToolBarsInOrder() const {
+  return {fast_bar_, symbol_bar_, other_bar_, shadow_bar_, effect_bar_};
+}
+
+void TfrmTavix::ArrangeToolBars() {
+  // Rows filled left to right in the bars' order: a bar that no longer fits
+  // the window's width begins the next row.
+  const int available = width();
+  int used = 0;
+  bool first = true;
+  for (QToolBar* bar : ToolBarsInOrder()) {
+    if (!bar || toolBarArea(bar) != Qt::TopToolBarArea) continue;
+    const int wanted = bar->sizeHint().width();
+    const bool new_row = !first && used + wanted > available;
+    used = new_row ? wanted : used + wanted;
+    if (!first && new_row != toolBarBreak(bar)) {
+      if (new_row)
+        insertToolBarBreak(bar);
+      else
+        removeToolBarBreak(bar);
+    }
+    first = false;
+  }
 }
 
 QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item) {
@@ -261,6 +277,8 @@ void TfrmTavix::CreateStatusBar() {
                         tr("tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the "
                            "symbols in image process software like \"GIMP\", \"Krita\""));
   tip->setMinimumWidth(100);
+  // Two lines where the window is too narrow for one.
+  tip->setWordWrap(true);
   bar->addWidget(tip, 1);
 }
 

@@ -20,8 +20,10 @@
 
 #include "main_window.h"
 #include "main_window_p.h"
+#include "widgets/bar_icons.h"
 #include "widgets/color_swatch.h"
 #include "widgets/picture_box.h"
+#include "widgets/side_tabs.h"
 #include "widgets/thumbnail_view.h"
 
 namespace {
@@ -99,7 +101,9 @@ void TfrmTavix::CreateDictionaryPanel() {
   layout->addWidget(MakeLabel(group, "laDictResult", QString()));
 
   auto* words = Named(new QListWidget(group), "lbWordInfos");
-  words->setMinimumSize(168, 305);
+  // The designed 168 x 305, but shorter when the window is: the panel
+  // shares the window's height with the tool bars.
+  words->setMinimumWidth(168);
   words->resize(168, 305);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(33);
@@ -117,9 +121,9 @@ void TfrmTavix::CreateDictionaryPanel() {
 
 void TfrmTavix::CreateSettingsPanel() {
   dpSettings_ = Named(new QDockWidget(tr("Settings"), this), "dpSettings");
-  auto* pages = Named(new QTabWidget(dpSettings_), "pgcTexture");
-  pages->setUsesScrollButtons(true);
-  pages->setElideMode(Qt::ElideNone);
+  // The pages' tabs stand in a list at the side: all six in reach in the
+  // narrow panel.
+  auto* pages = Named(new TSideTabWidget(dpSettings_), "pgcTexture");
 
   // A spin edit with its label beside it; both belong to the group box, so
   // switching the group's children off switches the labels off too.
@@ -238,6 +242,9 @@ void TfrmTavix::CreateSettingsPanel() {
     grid->addWidget(Named(new QCheckBox(tr("VertMirror"), group), "cbVertMirror"), 7, 0, 1, 2);
     grid->setRowStretch(8, 1);
   }
+  const TBarIcon page_icons[] = {TBarIcon::PageGeneral, TBarIcon::PageStyles,  TBarIcon::PageShadow,
+                                 TBarIcon::PageTexture, TBarIcon::PageGradual, TBarIcon::PageOther};
+  for (int i = 0; i < pages->count() && i < 6; ++i) pages->setTabIcon(i, DrawnBarIcon(page_icons[i]));
   pages->setCurrentIndex(0);
 
   dpSettings_->setWidget(pages);

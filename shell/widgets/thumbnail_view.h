@@ -1,7 +1,7 @@
 #pragma once
 // ievPreviewBox: the style gallery, a single column of framed thumbnails.
 //
-// Each cell is a 162 x 159 card in the frame colour (by default the
+// Each cell is a 162 x 175 card in the frame colour (by default the
 // palette's base colour, and for the selected cell a tint of its highlight
 // with a highlight-coloured edge); the style's preview picture is fitted,
 // aspect kept, into the inner rectangle (18, 29)-(140, 119) with a thin
@@ -23,13 +23,13 @@ class TThumbnailView : public QAbstractScrollArea {
 
  public:
   static constexpr int kCellWidth = 162;
-  static constexpr int kCellHeight = 159;
+  static constexpr int kCellHeight = 175;
   static constexpr int kCellGap = 1;
   // The inner rectangle of the frame, (18, 29) up to (140, 119) exclusive.
   static QRect InnerRect() { return QRect(18, 29, 140 - 18, 119 - 29); }
   // The name line above the inner rectangle and the caption strip under it.
   static QRect NameRect() { return QRect(5, 5, kCellWidth - 10, 22); }
-  static QRect CaptionRect() { return QRect(5, 121, kCellWidth - 10, 36); }
+  static QRect CaptionRect() { return QRect(5, 121, kCellWidth - 10, kCellHeight - 125); }
 
   explicit TThumbnailView(QWidget* parent = nullptr);
 
