@@ -161,23 +161,26 @@ std::vector<QToolBar*> TfrmTavix::ToolBarsInOrder() const {
 }
 
 void TfrmTavix::ArrangeToolBars() {
-  // Rows filled left to right in the bars' order: a bar that no longer fits
-  // the window's width begins the next row.
+  // One row when every bar fits the window's width. Otherwise the symbol's
+  // bars (file, symbol, look) and the effect's (shadow, effect) each begin
+  // a row, and within them a bar that no longer fits begins the next one.
+  const std::vector<QToolBar*> bars = ToolBarsInOrder();
   const int available = width();
+  int all = 0;
+  for (QToolBar* bar : bars) all += bar->sizeHint().width();
   int used = 0;
-  bool first = true;
-  for (QToolBar* bar : ToolBarsInOrder()) {
-    if (!bar || toolBarArea(bar) != Qt::TopToolBarArea) continue;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    QToolBar* bar = bars[i];
     const int wanted = bar->sizeHint().width();
-    const bool new_row = !first && used + wanted > available;
+    const bool group_start = bar == shadow_bar_ && all > available;
+    const bool new_row = i > 0 && (group_start || used + wanted > available);
     used = new_row ? wanted : used + wanted;
-    if (!first && new_row != toolBarBreak(bar)) {
+    if (i > 0 && new_row != toolBarBreak(bar)) {
       if (new_row)
         insertToolBarBreak(bar);
       else
         removeToolBarBreak(bar);
     }
-    first = false;
   }
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 // Space around the preview box and between it and the name.
-constexpr int kRowPadding = 3;
+constexpr int kRowPadding = 2;
 constexpr int kGap = 8;
 // The list's narrowest closed width.
 constexpr int kMinimumWidth = 100;
@@ -150,12 +150,16 @@ void TStyleCombo::changeEvent(QEvent* event) {
 }
 
 void TStyleCombo::showPopup() {
-  // The list opens wide enough for the widest row.
+  // The list opens as wide as its widest row needs (a preview and a short
+  // name), not as wide as the whole captions the items hold.
   QAbstractItemView* list = view();
   const int widest = count() > 0 ? list->sizeHintForColumn(0) : 0;
   const int extra = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
-  list->setMinimumWidth(widest > 0 ? widest + extra : 0);
+  const int wanted = std::max(width(), widest + extra);
+  list->setMinimumWidth(0);
   QComboBox::showPopup();
+  QWidget* popup = list->window();
+  if (popup && popup != window()) popup->resize(wanted, popup->height());
 }
 
 void TStyleCombo::paintEvent(QPaintEvent*) {

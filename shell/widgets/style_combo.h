@@ -26,8 +26,8 @@ class TStyleItemDelegate : public QStyledItemDelegate {
   using PictureSource = std::function<QImage(int)>;
 
   // The preview box at the start of every row with a picture.
-  static constexpr int kPreviewWidth = 48;
-  static constexpr int kPreviewHeight = 36;
+  static constexpr int kPreviewWidth = 44;
+  static constexpr int kPreviewHeight = 32;
 
   explicit TStyleItemDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
