@@ -243,6 +243,8 @@ void TfrmTavix::CreateCentralArea() {
   auto* site_layout = new QVBoxLayout(dock_site_);
   site_layout->setContentsMargins(0, 0, 0, 0);
   auto* panel = Named(new QWidget(dock_site_), "dxDockPanel1");
+  // The symbol keeps room even in the smallest window.
+  panel->setMinimumWidth(240);
   site_layout->addWidget(panel);
   auto* panel_layout = new QVBoxLayout(panel);
   panel_layout->setContentsMargins(0, 0, 0, 0);

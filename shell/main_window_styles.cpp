@@ -90,7 +90,11 @@ void TfrmTavix::ievPreviewBoxImageSelect(int index) {
   // chosen face goes there from here, as a list pick does.
   if (auto* font_name = findChild<QLineEdit*>(QStringLiteral("edFontName"));
       font_name && fx_label_->FontName() != font_name->text().toStdString()) {
-    fx_label_->SetFontName(font_name->text().toStdString());
+    {
+      // One rendering, also when the face changes the label's size.
+      TScopedFlag batch = HoldLabelUpdating(fx_label_);
+      fx_label_->SetFontName(font_name->text().toStdString());
+    }
     LabelReposition();
   }
 }
@@ -104,6 +108,8 @@ void TfrmTavix::ApplyStyleFontName(const std::string& name) {
     font.setFamily(font_name->text());
     words->setFont(font);
   }
+  // One rendering, also when the face changes the label's size.
+  TScopedFlag batch = HoldLabelUpdating(fx_label_);
   fx_label_->SetFontName(font_name->text().toStdString());
 }
 

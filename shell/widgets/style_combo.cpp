@@ -132,11 +132,13 @@ void TStyleCombo::FitWidth() {
   int widest = 0;
   for (int row = 0; row < count(); ++row)
     widest = std::max(widest, fontMetrics().horizontalAdvance(StyleShortName(itemText(row))));
+  // What the style keeps for the frame and the arrow, beside the text.
   QStyleOptionComboBox option;
   initStyleOption(&option);
-  const QSize content(widest, fontMetrics().height());
-  const int width = style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this).width();
-  setFixedWidth(std::max(kMinimumWidth, width));
+  constexpr int kProbe = 1000;
+  option.rect = QRect(0, 0, kProbe, height());
+  const int field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+  setFixedWidth(std::max(kMinimumWidth, widest + (kProbe - field) + 2));
 }
 
 void TStyleCombo::ShowTip() {
