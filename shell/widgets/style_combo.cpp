@@ -56,12 +56,17 @@ void TStyleItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   }
   QStyleOptionViewItem item = option;
   initStyleOption(&item, index);
-  // The row's background and state (hover, selection) as the style draws it.
+  // The chosen row in the highlight colour; others as the style draws an
+  // item's background (hovering included).
   item.text.clear();
   const QWidget* widget = option.widget;
   QStyle* style = widget ? widget->style() : nullptr;
+  const bool selected = option.state & QStyle::State_Selected;
   painter->save();
-  if (style) style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
+  if (selected)
+    painter->fillRect(option.rect, option.palette.brush(QPalette::Active, QPalette::Highlight));
+  else if (style)
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
   const QImage picture = PictureOf(row);
   const QRect preview = PreviewRect(option.rect, picture.size());
@@ -71,8 +76,7 @@ void TStyleItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawRect(preview.adjusted(-1, -1, 0, 0));
   }
-  const bool selected = option.state & QStyle::State_Selected;
-  painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setPen(option.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
   const int text_left = option.rect.left() + kRowPadding + kPreviewWidth + kGap;
   const QRect text(text_left, option.rect.top(), option.rect.right() - text_left - kGap, option.rect.height());
   const QString name = StyleShortName(index.data(Qt::DisplayRole).toString());
