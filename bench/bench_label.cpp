@@ -1,7 +1,7 @@
 // The label's whole rendering of "国" at character height 280, aqHigh: with
 // the full effect (shadow blur 88, gradient, effect blur 50, alpha 80) and
-// with every effect off; then the full effect's stages one by one, to show
-// where the time goes.
+// with every effect off, and its transparent picture; then the full effect's
+// stages one by one, to show where the time goes.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,14 @@ void BM_LabelRender(benchmark::State& state) {
   state.counters["height"] = scene.label.Bitmap().Height();
 }
 BENCHMARK(BM_LabelRender)->ArgName("full_effect")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The transparent picture of the same label (transparent PNG export and the
+// clipboard's PNG): two renderings and the derivation of opacity and colour.
+void BM_TransparentPicture(benchmark::State& state) {
+  LabelScene scene(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(scene.label.TransparentPicture());
+}
+BENCHMARK(BM_TransparentPicture)->ArgName("full_effect")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Stages of the full effect on the label's own engine and picture.
 enum Stage { kMeasure, kBackground, kDrawMask, kShadowCopyBlur, kShadowBlend, kTextBlur, kGradient, kBlendEx };

@@ -1,6 +1,7 @@
 // velmora-render: renders a text through an effect label exactly as the main
 // window does (its stored settings, then the options) and writes the label's
-// picture as a 24-bit BMP.
+// picture as a 24-bit BMP, or as a PNG when the output name ends in ".png"
+// (with --transparent, the back colour becomes transparency).
 
 #include <cctype>
 #include <charconv>
@@ -18,17 +19,19 @@
 #include "platform/font.h"
 #include "fx_font.h"
 #include "platform/ini_file.h"
+#include "platform/png_io.h"
 #include "label.h"
 #include "platform/text.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: velmora-render [options] TEXT OUTPUT.bmp\n"
+    "Usage: velmora-render [options] TEXT OUTPUT\n"
     "Renders TEXT with the main window's effect label (its stored settings: character height\n"
     "133, high quality, shadow blur 88 at offset 8,1 but switched off, stretched texture mode,\n"
-    "white back colour), changed by the options below, and writes the label's picture as a\n"
-    "24-bit BMP. The label sizes itself to the text unless --size is given.\n"
+    "white back colour), changed by the options below, and writes the label's picture: as a\n"
+    "PNG when OUTPUT ends in .png, otherwise as a 24-bit BMP. The label sizes itself to the\n"
+    "text unless --size is given.\n"
     "\n"
     "Options:\n"
     "  --font FACE            font face name (default \"MS Sans Serif\", GB2312 character set)\n"
@@ -41,14 +44,18 @@ constexpr const char* kUsage =
     "  --set KEY=VALUE        set one effect INI key after the file (repeatable), e.g.\n"
     "                         Shadow=1, ShadowBlur=40, GradualStartColor=$0000FF; values are\n"
     "                         decimal or $/0x hexadecimal, booleans 1 or 0\n"
-    "  --texture FILE.bmp     texture picture (switch it on with --set Texture=1)\n"
-    "  --background-picture FILE.bmp   background picture of the label\n"
+    "  --texture FILE         texture picture, BMP, PNG, JPEG or GIF (switch it on with\n"
+    "                         --set Texture=1)\n"
+    "  --background-picture FILE   background picture of the label, BMP, PNG, JPEG or GIF\n"
     "  --background-mode MODE tiled, stretched, center or normal (default center)\n"
     "  --border PX            margin around the text, 0..2000 (default 0)\n"
     "  --size WxH             fixed label size instead of sizing to the text\n"
     "  --align WHERE          left, center or right (default left)\n"
     "  --layout WHERE         top, center or bottom (default top)\n"
     "  --save-effect FILE.ini also write the resulting effect into the INI section\n"
+    "  --transparent          (PNG only) the back colour becomes transparency: the text, its\n"
+    "                         shadow and soft edges keep their own opacity and colour, a\n"
+    "                         background picture stays opaque\n"
     "  --help                 show this help and exit\n"
     "\n"
     "The twenty effect keys: Alpha Blur Noise Spray Angle Outline HorzMirror VertMirror\n"
@@ -81,6 +88,7 @@ struct Options {
   std::int32_t width = 0, sizeHeight = 0;
   TAlignment align = taLeftJustify;
   TTextLayout layout = tlTop;
+  bool transparent = false;
   std::string text;
   std::string output;
 };
@@ -210,6 +218,14 @@ const ValueOption kValueOptions[] = {
     {"--save-effect", [](Options& o, std::string_view, std::string_view v) { o.saveEffectFile = std::string(v); }},
 };
 
+// True when the file name ends in ".png", in any case.
+bool IsPngName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string tail(name.substr(name.size() - 4));
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".png";
+}
+
 // Parses argv; returns false when --help was asked for.
 bool ParseArguments(int argc, char** argv, Options& o) {
   std::vector<std::string_view> positional;
@@ -225,6 +241,10 @@ bool ParseArguments(int argc, char** argv, Options& o) {
       continue;
     }
     if (arg == "--help") return false;
+    if (arg == "--transparent") {
+      o.transparent = true;
+      continue;
+    }
     std::string_view name = arg, value;
     bool inlineValue = false;
     if (const auto eq = arg.find('='); eq != std::string_view::npos) {
@@ -243,11 +263,13 @@ bool ParseArguments(int argc, char** argv, Options& o) {
     option->apply(o, name, value);
   }
   if (positional.size() != 2)
-    throw UsageError{"expected TEXT and OUTPUT.bmp, got " + std::to_string(positional.size()) + " argument(s)"};
+    throw UsageError{"expected TEXT and OUTPUT, got " + std::to_string(positional.size()) + " argument(s)"};
   o.text = positional[0];
   o.output = positional[1];
   if (o.text.empty()) throw UsageError{"TEXT is empty"};
-  if (o.output.empty()) throw UsageError{"OUTPUT.bmp is empty"};
+  if (o.output.empty()) throw UsageError{"OUTPUT is empty"};
+  if (o.transparent && !IsPngName(o.output))
+    throw UsageError{"--transparent needs a PNG output (a name ending in .png), not '" + o.output + "'"};
   return true;
 }
 
@@ -341,7 +363,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    label->SaveToFile(options.output);
+    if (!IsPngName(options.output))
+      label->SaveToFile(options.output);
+    else if (options.transparent)
+      SavePngFile(*label->TransparentPicture(), options.output);
+    else
+      SavePngFile(label->Bitmap(), options.output);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora-render: cannot write '%s': %s\n", options.output.c_str(), e.what());
     return 1;

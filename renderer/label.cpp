@@ -4,6 +4,7 @@
 #include "label.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/bmp_io.h"
@@ -38,6 +39,35 @@ std::int64_t LayoutY(TTextLayout Layout, std::int64_t CH, std::int64_t Border, s
     case tlCenter: return (CH - H) / 2;
     default: return Border;
   }
+}
+
+// One pixel of the transparent picture from the same pixel rendered over
+// black (k) and over white (w). A colour c laid with opacity a over a
+// background v gives v + (c - v) x a / 255, so w - k = 255 - a in every
+// channel and k = c x a / 255. The channels' differences agree up to the
+// blends' rounding; their middle value gives a, so that the picture laid
+// over any background is within about one level of the rendering over it.
+// Colours are rounded to nearest and not premultiplied; a = 0 gives
+// transparent black.
+void UnmixPixel(const std::uint8_t* k, const std::uint8_t* w, std::uint8_t* dst) {
+  int lo = 255, hi = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int d = std::clamp(w[c] - k[c], 0, 255);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  const int a = 255 - (lo + hi + 1) / 2;
+  dst[3] = static_cast<std::uint8_t>(a);
+  // Most pixels are the plain background or fully covered text.
+  if (a == 0) {
+    dst[0] = dst[1] = dst[2] = 0;
+    return;
+  }
+  if (a == 255) {
+    std::memcpy(dst, k, 3);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>(std::min(255, (k[c] * 255 + a / 2) / a));
 }
 
 }  // namespace
@@ -105,15 +135,26 @@ void TFxLabel::DrawToBitmap() {
 
   bitmap_->SetHeight(ClientHeight());
   bitmap_->SetWidth(ClientWidth());
-  canvas.Brush.Color = Color();
+  rendered_ = true;
+  textPos_ = pos;
+  textRandom_ = RandomState();
+  RenderOnto(*bitmap_, Color(), pos);
+}
+
+void TFxLabel::RenderOnto(TBitmap& Target, TColor BackColor, TPoint TextPos) {
+  TFxFontEx& engine = *TextEngine();
+  TCanvas& canvas = Target.Canvas();
+  engine.Canvas = &canvas;
+  canvas.Font.Assign(&Font());
+  canvas.Brush.Color = BackColor;
   canvas.Brush.Style = bsSolid;
-  const TRect client = Rect(0, 0, bitmap_->Width(), bitmap_->Height());
+  const TRect client = Rect(0, 0, Target.Width(), Target.Height());
   if (effect_->IsBackGroundEmpty())
     canvas.FillRect(client);
   else
     DrawBackGround(canvas, client, effect_->BackGroundMode(), effect_->BackGround()->Graphic());
   canvas.Brush.Style = bsClear;
-  engine.TextOut(pos.X, pos.Y, caption_);
+  engine.TextOut(TextPos.X, TextPos.Y, caption_);
 }
 
 void TFxLabel::DrawTransparent() {
@@ -129,6 +170,35 @@ void TFxLabel::DrawTransparent() {
 }
 
 void TFxLabel::SaveToFile(const std::string& FileName) const { SaveBmp24File(*bitmap_, FileName); }
+
+std::unique_ptr<TBitmap> TFxLabel::TransparentPicture() {
+  auto picture = std::make_unique<TBitmap>(pf32bit);
+  if (!rendered_ || bitmap_->Empty()) return picture;
+  const std::int32_t width = bitmap_->Width(), height = bitmap_->Height();
+  TBitmap overBlack(width, height, pf24bit), overWhite(width, height, pf24bit);
+  const TRandomState resume = RandomState();
+  try {
+    SetRandomState(textRandom_);
+    RenderOnto(overBlack, clBlack, textPos_);
+    SetRandomState(textRandom_);
+    RenderOnto(overWhite, clWhite, textPos_);
+  } catch (...) {
+    SetRandomState(resume);
+    TextEngine()->Canvas = &bitmap_->Canvas();
+    throw;
+  }
+  SetRandomState(resume);
+  TextEngine()->Canvas = &bitmap_->Canvas();
+
+  picture->SetSize(width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::uint8_t* kRow = overBlack.ScanLine(y);
+    const std::uint8_t* wRow = overWhite.ScanLine(y);
+    std::uint8_t* dstRow = picture->ScanLine(y);
+    for (std::int32_t x = 0; x < width; ++x, kRow += 3, wRow += 3, dstRow += 4) UnmixPixel(kRow, wRow, dstRow);
+  }
+  return picture;
+}
 
 // --- Published properties -------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graphic_control.h"
+#include "platform/random.h"
 
 class TFxLabel : public TFxGraphicControl {
  public:
@@ -36,7 +37,22 @@ class TFxLabel : public TFxGraphicControl {
   // The off-screen picture itself (owned by the label).
   TBitmap& Bitmap() const { return *bitmap_; }
   // Writes Bitmap as a 24-bit BMP file; a 0 x 0 picture gives an empty file.
+  // The file is written where a link points, keeps its permission bits, and
+  // a target that is not a regular file is refused (file_write.h).
   void SaveToFile(const std::string& FileName) const;
+
+  // Bitmap with the back colour turned into transparency: a 32-bit picture
+  // (blue, green, red, alpha; colours not premultiplied) of Bitmap's size.
+  // The last opaque rendering is made again, at the same size and place,
+  // once over black and once over white, each time from the random state
+  // that rendering started its text with (so noise and spray are the ones
+  // Bitmap shows); as blending is affine in what lies beneath, the two give
+  // each pixel's opacity and colour: full where the text covers fully, the
+  // shadow partly in its own colour, soft edges partly in their true colour.
+  // A background picture is drawn over the back colour in both and so keeps
+  // its own opacity. The random generator is left as it was. Without an
+  // opaque rendering so far the picture is 0 x 0.
+  std::unique_ptr<TBitmap> TransparentPicture();
 
   // Number of renderings (DrawToBitmap and DrawTransparent) so far.
   std::int64_t RenderCount() const { return renderCount_; }
@@ -44,11 +60,19 @@ class TFxLabel : public TFxGraphicControl {
  private:
   // Measure (W x H), auto-size, and the text position for that size.
   TPoint Layout(std::int32_t& W, std::int32_t& H);
+  // Background in BackColor (or the background picture over it), then the
+  // caption with its top-left corner at TextPos, onto Target at its size.
+  void RenderOnto(TBitmap& Target, TColor BackColor, TPoint TextPos);
 
   std::unique_ptr<TFxFontEffect> effect_;
   std::unique_ptr<TBitmap> bitmap_;
   std::u16string caption_;
   std::int64_t renderCount_ = 0;
+  // Where the last opaque rendering put the text and the random state its
+  // text started from (for TransparentPicture).
+  bool rendered_ = false;
+  TPoint textPos_{};
+  TRandomState textRandom_{};
 };
 
 // The main window's label as stored in its form: 133 x 161, own colour and

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/bmp_io.h"
+#include "platform/file_write.h"
 #include "platform/types.h"
 
 namespace fs = std::filesystem;

@@ -170,8 +170,13 @@ void TfrmTavix::dxBarSaveToPngClick(bool transparent) {
         ChooseFile({QStringLiteral("dlgSavePicture"), true, tr("PNG Pictures (*.png)"), QStringLiteral("png")});
     if (!path || !fx_label_) return;
     // The transparent variant turns the label's background colour into
-    // transparency, keeping soft edges and shadows.
-    ExportPng(fx_label_->Label().Bitmap(), path->toStdString(), transparent, fx_label_->Label().Color());
+    // transparency; the text, its shadow and its soft edges keep their own
+    // opacity and colour.
+    TFxLabel& label = fx_label_->Label();
+    if (transparent)
+      ExportPng(*label.TransparentPicture(), path->toStdString());
+    else
+      ExportPng(label.Bitmap(), path->toStdString());
   });
 }
 
@@ -190,7 +195,8 @@ void TfrmTavix::dxBarPrintClick() {
 
 void TfrmTavix::CopyToClipboard() {
   if (!fx_label_) return;
-  ::CopyToClipboard(fx_label_->Label().Bitmap());
+  TFxLabel& label = fx_label_->Label();
+  ::CopyToClipboard(label.Bitmap(), label.TransparentPicture().get());
 }
 
 // -------------------------------------------------------------------- keys

@@ -210,7 +210,7 @@ void TfrmTavix::btnOpenPicClick() {
   auto* box = findChild<TPictureBox*>(QStringLiteral("imTexturePreview"));
   if (!box) return;
   const std::optional<QString> path =
-      ChooseFile({QStringLiteral("TntOpenPictureDialog1"), false, tr("Windows bitmaps (*.bmp)"), QString()});
+      ChooseFile({QStringLiteral("TntOpenPictureDialog1"), false, TPictureBox::FileFilter(), QString()});
   if (!path) return;
   // A file that cannot be read raises here: the box, the label and the
   // panel stay as they were.

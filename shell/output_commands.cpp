@@ -3,19 +3,20 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
+#include "platform/png_io.h"
 #include "widgets/bitmap_image.h"
 
 namespace {
@@ -31,22 +32,6 @@ ModalRunner& Runner() {
 
 void RefuseEmpty(const TBitmap& bitmap, const std::string& path) {
   if (bitmap.Width() <= 0 || bitmap.Height() <= 0) CannotCreate(path, "The picture is empty.");
-}
-
-// Smallest opacity, in 1/255 steps rounded up, with which a colour over the
-// background can show channel value p: rounding up keeps the un-mixed colour
-// inside 0..255, so mixing it back gives p again within rounding.
-int ChannelAlpha(int p, int bg) {
-  if (p > bg) return ((p - bg) * 255 + (255 - bg) - 1) / (255 - bg);
-  if (p < bg) return ((bg - p) * 255 + bg - 1) / bg;
-  return 0;
-}
-
-int Unmix(int p, int bg, int alpha) {
-  // bg + (p - bg) * 255 / alpha, rounded to nearest.
-  const int d = (p - bg) * 255;
-  const int q = d >= 0 ? (d + alpha / 2) / alpha : -((-d + alpha / 2) / alpha);
-  return std::clamp(bg + q, 0, 255);
 }
 
 }  // namespace
@@ -121,22 +106,6 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
   return path;
 }
 
-QImage ColorToAlpha(const QImage& image, TRGB background) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  QImage out(rgb.size(), QImage::Format_ARGB32);
-  const int br = background.r, bgc = background.g, bb = background.b;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const uchar* in = rgb.constScanLine(y);
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < rgb.width(); ++x, in += 3) {
-      const int r = in[0], g = in[1], b = in[2];
-      const int a = std::max({ChannelAlpha(r, br), ChannelAlpha(g, bgc), ChannelAlpha(b, bb)});
-      line[x] = a == 0 ? qRgba(0, 0, 0, 0) : qRgba(Unmix(r, br, a), Unmix(g, bgc, a), Unmix(b, bb, a), a);
-    }
-  }
-  return out;
-}
-
 std::string ExportBmp(const TBitmap& bitmap, const std::string& path) {
   const std::string target = WithDefaultExtension(path, "bmp");
   RefuseEmpty(bitmap, target);
@@ -144,27 +113,22 @@ std::string ExportBmp(const TBitmap& bitmap, const std::string& path) {
   return target;
 }
 
-std::string ExportPng(const TBitmap& bitmap, const std::string& path, bool transparent, TColor backColor) {
+std::string ExportPng(const TBitmap& picture, const std::string& path) {
   const std::string target = WithDefaultExtension(path, "png");
-  RefuseEmpty(bitmap, target);
-  QImage image = BitmapToImage(bitmap);
-  if (transparent) image = ColorToAlpha(image, ColorToRGB(backColor));
-  // QSaveFile writes a temporary file beside the target, flushes it to disk
-  // and renames it over the target only when everything was written.
-  QSaveFile file(QString::fromStdString(target));
-  if (!file.open(QIODevice::WriteOnly)) CannotCreate(target, file.errorString().toStdString());
-  if (!image.save(&file, "PNG")) {
-    const std::string reason = file.error() != QFileDevice::NoError ? file.errorString().toStdString()
-                                                                    : std::string("The picture could not be encoded.");
-    file.cancelWriting();
-    CannotCreate(target, reason);
-  }
-  if (!file.commit()) CannotCreate(target, file.errorString().toStdString());
+  RefuseEmpty(picture, target);
+  SavePngFile(picture, target);
   return target;
 }
 
-void CopyToClipboard(const TBitmap& bitmap) {
+void CopyToClipboard(const TBitmap& bitmap, const TBitmap* transparent) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) throw std::runtime_error("Cannot open clipboard");
-  clipboard->setImage(BitmapToImage(bitmap));
+  auto data = std::make_unique<QMimeData>();
+  data->setImageData(BitmapToImage(bitmap));
+  if (transparent && !transparent->Empty()) {
+    const std::vector<std::uint8_t> png = EncodePng(*transparent);
+    data->setData(QStringLiteral("image/png"), QByteArray(reinterpret_cast<const char*>(png.data()),
+                                                          static_cast<qsizetype>(png.size())));
+  }
+  clipboard->setMimeData(data.release());  // the clipboard owns it
 }

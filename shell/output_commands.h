@@ -2,11 +2,14 @@
 // Putting the rendered symbol out of the program: BMP and PNG files, one
 // printed page through a print preview, and the clipboard. Everything works
 // on the label's 24-bit picture, so what leaves the program is the symbol
-// pixel for pixel as the user sees it.
+// pixel for pixel as the user sees it; the transparent PNG and the
+// clipboard's PNG use the label's transparent picture of it.
 //
 // File writes go through a temporary file in the target's folder that is
 // renamed over the target, so a failed export leaves an existing file as it
-// was. Failures raise EFileError "Cannot create file "<path>". <reason>".
+// was; a link is written through, an existing file keeps its permission
+// bits and a target that is not a regular file is refused (file_write.h).
+// Failures raise EFileError "Cannot create file "<path>". <reason>".
 
 #include <QImage>
 #include <QPointF>
@@ -64,20 +67,17 @@ int ShowPrintPreview(QWidget* parent, const QImage& picture);
 // ("pic" -> "pic.bmp"; "pic.BMP", "a.b" unchanged; "pic." -> "pic.bmp").
 std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 
-// Makes the background transparent: each pixel becomes the colour fg and the
-// opacity a (the smallest possible) with pixel = a * fg + (1 - a) * background,
-// so anti-aliased edges and soft shadows keep their look over any backdrop.
-// The background itself becomes fully transparent; colours as far from the
-// background as possible stay opaque. Gives Format_ARGB32 (not premultiplied).
-QImage ColorToAlpha(const QImage& image, TRGB background);
-
 // Writes the bitmap as a 24-bit BMP to WithDefaultExtension(path, "bmp") and
 // gives that path. An empty picture is refused.
 std::string ExportBmp(const TBitmap& bitmap, const std::string& path);
-// Writes the bitmap as a PNG to WithDefaultExtension(path, "png") and gives
-// that path; with transparent set, backColor (resolved now, system colours
-// too) becomes transparency through ColorToAlpha.
-std::string ExportPng(const TBitmap& bitmap, const std::string& path, bool transparent, TColor backColor);
+// Writes the picture as a PNG to WithDefaultExtension(path, "png") and gives
+// that path: a 24-bit bitmap opaque, a 32-bit one (TFxLabel's
+// TransparentPicture) with its fourth byte as alpha. An empty picture is
+// refused.
+std::string ExportPng(const TBitmap& picture, const std::string& path);
 
-// Puts a copy of the bitmap on the clipboard as an image.
-void CopyToClipboard(const TBitmap& bitmap);
+// Puts a copy of the bitmap on the clipboard as an image and, when
+// transparent is a picture (32-bit with alpha), that picture as
+// "image/png" beside it; programs that take PNG get the transparent one,
+// the others the opaque one.
+void CopyToClipboard(const TBitmap& bitmap, const TBitmap* transparent = nullptr);

@@ -60,8 +60,8 @@ void AddTreeFunctions(ScriptHost& host, TSymbolTreeModel& model) {
   });
 }
 
-// LoadTexture(path): the texture picture of the label's effect from a BMP
-// file; "" or None clears it. An unreadable file raises and leaves the
+// LoadTexture(path): the texture picture of the label's effect from a BMP,
+// PNG, JPEG or GIF file; "" or None clears it. An unreadable file raises and leaves the
 // texture as it was.
 void AddTextureFunction(ScriptHost& host, TFxLabelWidget& widget) {
   QPointer<TFxLabelWidget> label(&widget);

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libfreetype-dev libfontconfig-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev
   fonts-noto-cjk fonts-dejavu-core
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-zenhei fonts-wqy-microhei
   fonts-lxgw-wenkai fonts-cns11643-kai fonts-cwtex-kai fonts-smiley-sans

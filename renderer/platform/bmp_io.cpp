@@ -1,31 +1,21 @@
-// BMP reading and writing, and the atomic file write.
+// BMP reading and writing.
 
 #include "bmp_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "bitmap.h"
+#include "file_write.h"
+#include "picture_io_p.h"
 
 namespace {
-
-// Largest picture DecodeBmp accepts, in pixels.
-constexpr std::int64_t kMaxPixels = std::int64_t{64} * 1024 * 1024;
-// Largest file LoadBmpFile reads.
-constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
 
 constexpr std::uint32_t kBiRgb = 0, kBiBitfields = 3;
 constexpr std::uint32_t kCoreHeaderSize = 12, kInfoHeaderSize = 40, kFileHeaderSize = 14;
 
-[[noreturn]] void Fail(const std::string& name, const std::string& reason) {
-  throw EFileError("Cannot read picture \"" + name + "\": " + reason);
-}
+[[noreturn]] void Fail(const std::string& name, const std::string& reason) { FailPicture(name, reason); }
 
 // Little-endian reader over the file bytes; every read is range-checked.
 class Reader {
@@ -86,8 +76,7 @@ Header ReadHeader(const Reader& in, const std::string& name) {
   h.paletteOffset = kFileHeaderSize + infoSize;
   if (h.width <= 0) Fail(name, "invalid width " + std::to_string(h.width));
   if (h.height == 0 || h.height == INT32_MIN) Fail(name, "invalid height " + std::to_string(h.height));
-  if (h.width * std::abs(h.height) > kMaxPixels)
-    Fail(name, "picture too large (" + std::to_string(h.width) + " x " + std::to_string(std::abs(h.height)) + ")");
+  CheckPictureSize(h.width, std::abs(h.height), name);
   if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8 && h.bpp != 24 && h.bpp != 32)
     Fail(name, "unsupported bit depth " + std::to_string(h.bpp));
   if (h.compression == kBiBitfields && h.bpp == 32) {
@@ -120,10 +109,6 @@ std::uint32_t IndexAt(const std::uint8_t* row, std::int64_t x, std::uint32_t bpp
 // Row length of a BMP: bits rounded up to whole 32-bit words.
 std::uint64_t BmpStride(std::int64_t width, std::uint32_t bpp) {
   return ((static_cast<std::uint64_t>(width) * bpp + 31) / 32) * 4;
-}
-
-[[noreturn]] void FailCreate(const std::string& path, int error) {
-  throw EFileError("Cannot create file \"" + path + "\". " + std::strerror(error));
 }
 
 void PutU16(std::uint8_t* p, std::uint32_t v) {
@@ -175,37 +160,7 @@ std::unique_ptr<TBitmap> DecodeBmp(std::span<const std::uint8_t> data, const std
   return bitmap;
 }
 
-std::unique_ptr<TBitmap> LoadBmpFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(path, std::strerror(errno));
-  std::vector<std::uint8_t> bytes;
-  int error = 0;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    error = EISDIR;
-  } else if (st.st_size > kMaxFileBytes) {
-    error = EFBIG;
-  } else {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error = errno;
-        break;
-      }
-      if (n == 0) break;
-      done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-  }
-  ::close(fd);
-  if (error != 0) Fail(path, std::strerror(error));
-  return DecodeBmp(bytes, path);
-}
+std::unique_ptr<TBitmap> LoadBmpFile(const std::string& path) { return DecodeBmp(ReadPictureFile(path), path); }
 
 std::vector<std::uint8_t> EncodeBmp24(const TBitmap& bitmap) {
   const std::int32_t width = bitmap.Width(), height = bitmap.Height();
@@ -246,36 +201,3 @@ std::vector<std::uint8_t> EncodeBmp24(const TBitmap& bitmap) {
 }
 
 void SaveBmp24File(const TBitmap& bitmap, const std::string& path) { WriteFileAtomic(path, EncodeBmp24(bitmap)); }
-
-void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) FailCreate(path, errno);
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    FailCreate(path, error);
-  };
-  // mkstemp makes the file private; give it the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errno);
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    FailCreate(path, error);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    FailCreate(path, error);
-  }
-}

@@ -1,4 +1,4 @@
-// Icons and the picture holder.
+// Alpha pictures, icons and the picture holder.
 
 #include "graphic.h"
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "bitmap.h"
-#include "bmp_io.h"
 #include "canvas.h"
+#include "picture_io.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ void BlendIconPixel(TBitmap& target, std::uint8_t* p, const std::uint8_t* bgra) 
 
 }  // namespace
 
-TIcon::TIcon(std::int32_t width, std::int32_t height)
+TAlphaImage::TAlphaImage(std::int32_t width, std::int32_t height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)) {
   if (static_cast<std::int64_t>(width_) * height_ > (std::int64_t{1} << 28))
-    throw Exception("Out of memory: icon too large");
+    throw Exception("Out of memory: picture too large");
   bgra_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
 }
 
-void TIcon::Draw(TCanvas& canvas, std::int32_t x, std::int32_t y) const {
+void TAlphaImage::Draw(TCanvas& canvas, std::int32_t x, std::int32_t y) const {
   TBitmap* target = canvas.Target();
   if (!target || Empty()) return;
   const std::int64_t x0 = std::max<std::int64_t>(x, 0), x1 = std::min<std::int64_t>(std::int64_t{x} + width_, target->Width());
@@ -51,7 +51,7 @@ void TIcon::Draw(TCanvas& canvas, std::int32_t x, std::int32_t y) const {
   }
 }
 
-void TIcon::StretchDraw(TCanvas& canvas, const TRect& rect) const {
+void TAlphaImage::StretchDraw(TCanvas& canvas, const TRect& rect) const {
   TBitmap* target = canvas.Target();
   if (!target || Empty() || rect.IsEmpty()) return;
   const std::int64_t dw = std::int64_t{rect.Right} - rect.Left, dh = std::int64_t{rect.Bottom} - rect.Top;
@@ -68,7 +68,13 @@ void TIcon::StretchDraw(TCanvas& canvas, const TRect& rect) const {
   }
 }
 
-std::unique_ptr<TGraphic> TIcon::Clone() const { return std::make_unique<TIcon>(*this); }
+std::unique_ptr<TGraphic> TAlphaImage::Clone() const { return std::make_unique<TAlphaImage>(*this); }
+
+bool TAlphaImage::Opaque() const {
+  for (size_t i = 3; i < bgra_.size(); i += 4)
+    if (bgra_[i] != 255) return false;
+  return true;
+}
 
 void TPicture::Assign(const TPersistent* Source) {
   if (const auto* picture = dynamic_cast<const TPicture*>(Source)) {
@@ -93,6 +99,5 @@ void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic) {
 }
 
 void TPicture::LoadFromFile(const std::string& path) {
-  std::unique_ptr<TBitmap> bitmap = LoadBmpFile(path);  // throws before anything changes
-  SetGraphic(std::unique_ptr<TGraphic>(std::move(bitmap)));
+  SetGraphic(LoadPictureFile(path));  // throws before anything changes
 }

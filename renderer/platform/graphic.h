@@ -1,6 +1,6 @@
 #pragma once
-// Pictures: the graphic kinds (bitmap, icon) and the picture holder that
-// owns one graphic and reports changes.
+// Pictures: the graphic kinds (bitmap, alpha picture, icon) and the picture
+// holder that owns one graphic and reports changes.
 
 #include <cstdint>
 #include <functional>
@@ -28,25 +28,41 @@ class TGraphic : public TPersistent {
   virtual std::unique_ptr<TGraphic> Clone() const = 0;
 };
 
-// A 32-bit picture with per-pixel transparency (alpha 0 = transparent).
-class TIcon : public TGraphic {
+// A 32-bit picture with per-pixel transparency (alpha 0 = transparent, 255 =
+// opaque, colours not premultiplied): PNG and GIF pictures that have
+// transparent parts. Drawing mixes each pixel over what is beneath by its
+// alpha, so uncovered and transparent parts keep the colour under them.
+class TAlphaImage : public TGraphic {
  public:
-  TIcon() = default;
-  TIcon(std::int32_t width, std::int32_t height);
-  const char* ClassName() const override { return "TIcon"; }
+  TAlphaImage() = default;
+  // A w x h picture, every pixel transparent black. Raises an Exception when
+  // it would take more than 1 GiB.
+  TAlphaImage(std::int32_t width, std::int32_t height);
+  const char* ClassName() const override { return "TAlphaImage"; }
   std::int32_t Width() const override { return width_; }
   std::int32_t Height() const override { return height_; }
-  bool IsIcon() const override { return true; }
   void Draw(TCanvas& canvas, std::int32_t x, std::int32_t y) const override;
   void StretchDraw(TCanvas& canvas, const TRect& rect) const override;
   std::unique_ptr<TGraphic> Clone() const override;
   // Pixel (x, y), row 0 at the top: blue, green, red, alpha.
   std::uint8_t* Pixel(std::int32_t x, std::int32_t y) { return &bgra_[(static_cast<size_t>(y) * width_ + x) * 4]; }
   const std::uint8_t* Pixel(std::int32_t x, std::int32_t y) const { return &bgra_[(static_cast<size_t>(y) * width_ + x) * 4]; }
+  // True when every pixel has alpha 255.
+  bool Opaque() const;
 
  private:
   std::int32_t width_ = 0, height_ = 0;
   std::vector<std::uint8_t> bgra_;
+};
+
+// An icon: an alpha picture that the stretched drawing of pictures first
+// lays on a bitmap of a back colour (StretchDrawGraphic).
+class TIcon : public TAlphaImage {
+ public:
+  using TAlphaImage::TAlphaImage;
+  const char* ClassName() const override { return "TIcon"; }
+  bool IsIcon() const override { return true; }
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<TIcon>(*this); }
 };
 
 // Holds at most one graphic (owned) and reports every change through
@@ -62,7 +78,8 @@ class TPicture : public TPersistent {
   // Takes a copy of graphic (null clears), then OnChange.
   void SetGraphic(const TGraphic* graphic);
   void SetGraphic(std::unique_ptr<TGraphic> graphic);
-  // Loads a BMP file; on failure raises EFileError naming the file and keeps
+  // Loads a picture file (BMP, PNG, JPEG or GIF, told apart by its content;
+  // see picture_io.h); on failure raises EFileError naming the file and keeps
   // the current graphic.
   void LoadFromFile(const std::string& path);
   void Clear() { SetGraphic(static_cast<const TGraphic*>(nullptr)); }

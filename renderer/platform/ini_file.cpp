@@ -9,7 +9,7 @@
 #include <span>
 #include <sys/stat.h>
 
-#include "bmp_io.h"
+#include "file_write.h"
 #include "types.h"
 
 namespace {

@@ -51,3 +51,9 @@ inline std::int32_t Random(std::int32_t n) {
 
 // Restarts the sequence; the program never calls it, tests do.
 void RandomSeed(std::uint64_t seed);
+
+// The generator's whole state: taken before a rendering and put back, it
+// makes a second rendering draw exactly the numbers of the first.
+using TRandomState = std::array<std::uint64_t, 4>;
+inline TRandomState RandomState() { return random_detail::generator.s; }
+inline void SetRandomState(const TRandomState& state) { random_detail::generator.s = state; }

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
@@ -293,37 +294,23 @@ struct SpanTarget {
   std::array<std::uint8_t, 4> color;  // the colour as target pixel bytes
   int bpp;
   std::int64_t tileX, tileY;          // tile origin in outline coordinates
-  std::int64_t* firstRow;             // rows written so far (may be null)
+  std::int64_t* firstRow;             // rows written so far (two-level only; may be null)
   std::int64_t* lastRow;
 };
 
-// Spans arrive in outline coordinates (y up) relative to the tile; rows are
-// flipped into the surface's top-down order.
+// Anti-aliased spans onto a 24- or 32-bit surface. Spans arrive in outline
+// coordinates (y up) relative to the tile; rows are flipped into the
+// surface's top-down order.
 void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
   auto& t = *static_cast<SpanTarget*>(user);
   const std::int64_t row = t.height - 1 - (y + t.tileY);
   if (row < 0 || row >= t.height) return;
-  if (t.firstRow) {
-    *t.firstRow = std::min(*t.firstRow, row);
-    *t.lastRow = std::max(*t.lastRow, row);
-  }
   std::uint8_t* line = t.data + row * t.stride;
   for (int i = 0; i < count; ++i) {
     const std::int64_t x0 = std::max<std::int64_t>(spans[i].x + t.tileX, 0);
     const std::int64_t x1 = std::min<std::int64_t>(spans[i].x + t.tileX + spans[i].len, t.width);
     if (x1 <= x0) continue;
     const std::uint8_t c = spans[i].coverage;
-    if (t.bpp == 1) {
-      // Full coverage sets the colour outright (v + (t - v) x 255 / 255 = t).
-      const std::uint8_t k = t.color[0];
-      std::uint8_t* p = line + x0;
-      if (c == 255) {
-        std::memset(p, k, static_cast<size_t>(x1 - x0));
-      } else {
-        for (std::int64_t n = x1 - x0; n > 0; --n, ++p) *p = MixCoverage(*p, k, c);
-      }
-      continue;
-    }
     for (std::int64_t x = x0; x < x1; ++x) {
       std::uint8_t* p = line + x * t.bpp;
       for (int k = 0; k < 3; ++k) p[k] = MixCoverage(p[k], t.color[static_cast<size_t>(k)], c);
@@ -331,8 +318,60 @@ void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
   }
 }
 
+// Renders outline two-level onto an 8-bit target: a pixel whose centre the
+// outline covers (FreeType's monochrome rasteriser, with its dropout
+// control keeping thin strokes) takes the colour, every other pixel is left
+// as it is. Works tile by tile over the visible part of the outline's box.
+void RenderOutlineTwoLevel(FT_Outline* outline, const SpanTarget& target, std::int64_t x0, std::int64_t x1,
+                           std::int64_t y0, std::int64_t y1) {
+  const std::uint8_t k = target.color[0];
+  std::vector<unsigned char> bits;
+  for (std::int64_t ty = y0; ty < y1; ty += kTile) {
+    const std::int64_t th = std::min(kTile, y1 - ty);
+    for (std::int64_t tx = x0; tx < x1; tx += kTile) {
+      const std::int64_t tw = std::min(kTile, x1 - tx);
+      const std::int64_t pitch = (tw + 7) / 8;
+      bits.assign(static_cast<size_t>(pitch * th), 0);
+      FT_Bitmap bitmap;
+      FT_Bitmap_Init(&bitmap);
+      bitmap.width = static_cast<unsigned>(tw);
+      bitmap.rows = static_cast<unsigned>(th);
+      bitmap.pitch = static_cast<int>(pitch);  // positive: the first row is the tile's top
+      bitmap.buffer = bits.data();
+      bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
+      bitmap.num_grays = 2;
+      FT_Outline_Translate(outline, -tx * 64, -ty * 64);
+      const FT_Error error = FT_Outline_Get_Bitmap(Lib().ft, outline, &bitmap);
+      FT_Outline_Translate(outline, tx * 64, ty * 64);
+      if (error != 0) continue;
+      for (std::int64_t r = 0; r < th; ++r) {
+        const unsigned char* src = bits.data() + r * pitch;
+        if (std::all_of(src, src + pitch, [](unsigned char b) { return b == 0; })) continue;
+        const std::int64_t row = target.height - 1 - (ty + th - 1 - r);
+        if (target.firstRow) {
+          *target.firstRow = std::min(*target.firstRow, row);
+          *target.lastRow = std::max(*target.lastRow, row);
+        }
+        std::uint8_t* dst = target.data + row * target.stride + tx;
+        for (std::int64_t b = 0; b < pitch; ++b, dst += 8) {
+          const unsigned char v = src[b];
+          if (v == 0) continue;  // most bytes lie wholly outside or inside
+          const std::int64_t n = std::min<std::int64_t>(8, tw - b * 8);
+          if (v == 0xFF && n == 8) {
+            std::memset(dst, k, 8);
+            continue;
+          }
+          for (std::int64_t i = 0; i < n; ++i)
+            if (v & (0x80 >> i)) dst[i] = k;
+        }
+      }
+    }
+  }
+}
+
 // Renders outline (already in outline coordinates of the whole bitmap,
-// y up from the bottom edge) anti-aliased onto the bitmap, clipped.
+// y up from the bottom edge) onto the bitmap, clipped: two-level on an
+// 8-bit target, anti-aliased on a 24- or 32-bit one.
 void RenderOutline(FT_Outline* outline, SpanTarget target) {
   const std::int64_t width = target.width, height = target.height;
   FT_BBox box;
@@ -340,6 +379,10 @@ void RenderOutline(FT_Outline* outline, SpanTarget target) {
   const std::int64_t x0 = std::max<std::int64_t>(box.xMin >> 6, 0), x1 = std::min<std::int64_t>((box.xMax + 63) >> 6, width);
   const std::int64_t y0 = std::max<std::int64_t>(box.yMin >> 6, 0), y1 = std::min<std::int64_t>((box.yMax + 63) >> 6, height);
   if (x1 <= x0 || y1 <= y0) return;
+  if (target.bpp == 1) {
+    RenderOutlineTwoLevel(outline, target, x0, x1, y0, y1);
+    return;
+  }
   for (std::int64_t ty = y0 - y0 % kTile; ty < y1; ty += kTile) {
     for (std::int64_t tx = x0 - x0 % kTile; tx < x1; tx += kTile) {
       FT_Outline_Translate(outline, -tx * 64, -ty * 64);

@@ -29,10 +29,13 @@ TTextMetrics GetTextMetrics(const TLogFont& lf);
 TSize TextExtentW(const TLogFont& lf, std::u16string_view text);
 
 // Draws text with its reference point (top-left of the line box) at (x, y),
-// rotated counter-clockwise about it by the escapement, anti-aliased, in
-// color, onto target (8-bit: palette index = grey level of color; 24/32-bit:
-// blue, green, red), clipped to the bitmap. Characters that no installed
-// font has draw nothing.
+// rotated counter-clockwise about it by the escapement, in color, onto
+// target, clipped to the bitmap. On an 8-bit target the text has two levels
+// only: a pixel whose centre the glyph covers takes the palette index of
+// color, every other pixel keeps its value (no smoothing, as the platform's
+// text output into a palettised bitmap). On a 24/32-bit target (blue, green,
+// red) it is anti-aliased. Characters that no installed font has draw
+// nothing.
 void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& lf, TColor color,
               std::u16string_view text);
 

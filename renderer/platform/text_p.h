@@ -20,6 +20,7 @@ struct TGraySurface {
 };
 
 // TextOutW in white onto an 8-bit grey-palette surface of the same size:
-// the pixels it produces are exactly those TextOutW gives on such a bitmap.
+// the pixels it produces are exactly those TextOutW gives on such a bitmap,
+// so the surface holds only 0 and 255 where it was 0 before.
 void TextOutGray(TGraySurface& surface, std::int32_t x, std::int32_t y, const TLogFont& lf,
                  std::u16string_view text);

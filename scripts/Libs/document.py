@@ -11,6 +11,7 @@ import sys
 
 from symfile import (CL_BTN_FACE, CL_WINDOW_TEXT, GRADUAL_STYLE_NAMES, MAX_NAME_CHARS,
                      QUALITY_NAMES, TEXTURE_MODE_NAMES, is_color, is_control,
+                     picture_name_for_file, picture_path_from_file,
                      read_symbol_file, symbol_to_text, validate_symbol_state,
                      write_text_atomic)
 
@@ -159,10 +160,12 @@ def apply_symbol_state(form, state):
 def SaveSymFile(path, caption=None):
     """Saves the current symbol to path (the host passes the label's caption).
 
-    The old file stays intact when the write fails; SymbolFileError then says
-    why and the host shows it.  Returns True.
+    The texture picture is named relative to the file's folder when it lies
+    under it (see symfile).  The old file stays intact when the write fails;
+    SymbolFileError then says why and the host shows it.  Returns True.
     """
     state = collect_symbol_state(_main_form(), caption)
+    state["TexturePicture"] = picture_name_for_file(state["TexturePicture"], path)
     write_text_atomic(path, symbol_to_text(state))
     return True
 
@@ -174,13 +177,15 @@ def LoadSymFile(path):
     SymbolFileError before anything is changed: the host shows the message in
     an error box, which tells the user why, where a False result would only
     leave the caption unchanged.  If setting the label fails halfway, the
-    previous symbol is put back.  A texture picture that no longer exists is
+    previous symbol is put back.  A relative texture picture name is taken
+    from the file's folder.  A texture picture that no longer exists is
     reported on the console (see LastLoadWarnings) and the rest still loads.
     Returns True.
     """
     state = read_symbol_file(path)
     del _LOAD_WARNINGS[:]
-    picture = state["TexturePicture"]
+    picture = picture_path_from_file(state["TexturePicture"], path)
+    state["TexturePicture"] = picture
     if picture and not os.path.isfile(picture):
         _LOAD_WARNINGS.append("The texture picture \"%s\" of \"%s\" was not found; the symbol "
                               "is loaded without it." % (picture, path))

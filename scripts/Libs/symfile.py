@@ -16,7 +16,7 @@ INI form and versioned:
     BackColor=16777215          background colour
     Quality=aqHigh              aqHigh, aqNormal, aqLow or aqNone
     Style=0                     style index, 0..9999
-    TexturePicture=/x/wood.bmp  picture of the texture fill, escaped; may be empty
+    TexturePicture=wood.png     picture of the texture fill, escaped; may be empty
 
     [Effect]
     the twenty keys of the effect's INI form, written the same way:
@@ -29,6 +29,12 @@ INI form and versioned:
 Colours are 0x00BBGGRR values or system colours 0x80000000..0x800000FF, written
 as signed 32-bit decimals (system colours come out negative) like the effect
 settings write them; readers also take unsigned decimals and "0x"/"$" hex.
+
+TexturePicture names the picture relative to the symbol file's folder when it
+lies under that folder ("wood.png", "pictures/wood.png"), so that the file and
+its pictures can move together, and absolute ("/x/wood.png") otherwise.  A
+relative name is read against the symbol file's folder, never against the
+current directory.  The folder is the one of the file itself, links followed.
 
 Escapes in text values: "\\" backslash, "\n", "\r", "\t", "\uXXXX" (four hex
 digits).  Writers escape every control character and leading or trailing
@@ -49,6 +55,7 @@ are only ever parsed as numbers, names or text: nothing from a file is
 evaluated or run.
 """
 
+import errno
 import os
 import stat
 import tempfile
@@ -439,30 +446,98 @@ def read_symbol_file(path):
         raise SymbolFileError("Cannot open symbol file \"%s\": %s" % (path, e)) from None
 
 
+# Links followed before a path counts as a loop (the system's own limit).
+_MAX_LINKS = 40
+
+
+def _write_target(path):
+    """The file that writing to path replaces or creates, and its status (None
+    for a new file): symbolic links of the last part followed, relative link
+    targets taken from the link's folder.  Raises OSError for a link loop or
+    a target that is not a regular file."""
+    target = path
+    for _ in range(_MAX_LINKS + 1):
+        try:
+            st = os.lstat(target)
+        except FileNotFoundError:
+            return target, None         # a new file, also at the end of a dangling link
+        if stat.S_ISLNK(st.st_mode):
+            target = os.path.join(os.path.dirname(target), os.readlink(target))
+            continue
+        if stat.S_ISDIR(st.st_mode):
+            raise IsADirectoryError(errno.EISDIR, "it is a folder, not a file")
+        if not stat.S_ISREG(st.st_mode):
+            raise OSError(errno.EINVAL, "it is not a regular file (a device, FIFO or socket)")
+        return target, st
+    raise OSError(errno.ELOOP, os.strerror(errno.ELOOP))
+
+
+def _file_folder(path):
+    """The real folder of the symbol file at path (links followed)."""
+    try:
+        target, _st = _write_target(path)
+    except OSError:
+        target = path
+    return os.path.realpath(os.path.dirname(os.path.abspath(target)))
+
+
+def picture_name_for_file(picture, path):
+    """How the symbol file at path names the texture picture: relative to the
+    file's folder when the picture lies under it, absolute otherwise; "" stays
+    ""."""
+    if not picture:
+        return ""
+    absolute = os.path.abspath(picture)
+    # The picture's folder in its real form, so that it compares with the
+    # file's; the picture's own name is kept even when it is a link.
+    absolute = os.path.join(os.path.realpath(os.path.dirname(absolute)), os.path.basename(absolute))
+    folder = _file_folder(path)
+    if os.path.commonpath([folder, absolute]) == folder and absolute != folder:
+        return os.path.relpath(absolute, folder)
+    return absolute
+
+
+def picture_path_from_file(name, path):
+    """The texture picture that a name read from the symbol file at path
+    means: a relative name is taken from the file's folder, never from the
+    current directory; "" stays ""."""
+    if not name:
+        return ""
+    if os.path.isabs(name):
+        return name
+    return os.path.normpath(os.path.join(_file_folder(path), name))
+
+
 def write_text_atomic(path, text):
     """Writes text (UTF-8) to path through a temporary file in the same folder,
-    flushed to disk and renamed over path.  On failure the temporary file is
-    removed, an existing file at path is untouched and SymbolFileError names
-    the file."""
+    flushed to disk and renamed over path.  A symbolic link is written
+    through (the file it points to is replaced, the link stays), an existing
+    file keeps its permission bits (and its owner where allowed), and a
+    target that is not a regular file (a folder, device, FIFO or socket) is
+    refused.  On failure the temporary file is removed, an existing file is
+    untouched and SymbolFileError names the file."""
     data = text.encode("utf-8")
-    folder = os.path.dirname(os.path.abspath(path))
     tmp = None
     try:
-        if os.path.isdir(path):
-            raise IsADirectoryError(21, "it is a folder")
+        target, existing = _write_target(path)
+        folder = os.path.dirname(os.path.abspath(target))
         fd, tmp = tempfile.mkstemp(prefix=".velmora-", suffix=".tmp", dir=folder)
         with os.fdopen(fd, "wb") as f:
             f.write(data)
             f.flush()
             os.fsync(f.fileno())
-        try:
-            mode = os.stat(path).st_mode & 0o777
-        except OSError:
+        if existing is not None:
+            mode = stat.S_IMODE(existing.st_mode) & 0o777
+            try:
+                os.chown(tmp, existing.st_uid, existing.st_gid)
+            except OSError:
+                pass            # not permitted: the file belongs to the writer, as a new one would
+        else:
             umask = os.umask(0)
             os.umask(umask)
             mode = 0o666 & ~umask
         os.chmod(tmp, mode)
-        os.replace(tmp, path)
+        os.replace(tmp, target)
         tmp = None
         try:
             dir_fd = os.open(folder, os.O_RDONLY)

@@ -7,6 +7,32 @@
 #include "platform/graphic.h"
 #include "bitmap_image.h"
 
+namespace {
+
+// The picture as shown: a bitmap as it is, an alpha picture with its alpha.
+QImage GraphicToImage(const TGraphic* graphic) {
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic)) return BitmapToImage(*bitmap);
+  const auto* alpha = dynamic_cast<const TAlphaImage*>(graphic);
+  if (!alpha || alpha->Empty()) return QImage();
+  QImage image(alpha->Width(), alpha->Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < alpha->Height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const std::uint8_t* p = alpha->Pixel(0, y);
+    for (int x = 0; x < alpha->Width(); ++x, p += 4) line[x] = qRgba(p[2], p[1], p[0], p[3]);
+  }
+  return image;
+}
+
+}  // namespace
+
+QString TPictureBox::FileFilter() {
+  // Upper-case patterns too: the desktop's own (GTK) dialog matches names
+  // case-sensitively.
+  return tr("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.BMP *.PNG *.JPG *.JPEG *.GIF);;"
+            "Windows bitmaps (*.bmp *.BMP);;PNG pictures (*.png *.PNG);;"
+            "JPEG pictures (*.jpg *.jpeg *.JPG *.JPEG);;GIF pictures (*.gif *.GIF)");
+}
+
 TPictureBox::TPictureBox(QWidget* parent) : QFrame(parent), picture_(std::make_unique<TPicture>()) {
   setFrameShape(QFrame::StyledPanel);
 }
@@ -19,8 +45,7 @@ void TPictureBox::LoadFromFile(const QString& path) {
   const std::string name = path.toStdString();
   TPicture loaded;
   loaded.LoadFromFile(name);  // raises before anything here changes
-  const auto* bitmap = dynamic_cast<const TBitmap*>(loaded.Graphic());
-  QImage image = bitmap ? BitmapToImage(*bitmap) : QImage();
+  QImage image = GraphicToImage(loaded.Graphic());
   picture_->Assign(&loaded);
   image_ = std::move(image);
   file_name_ = path;

@@ -1,9 +1,10 @@
 #pragma once
-// The texture picture box of the settings panel: holds one BMP picture,
-// shows it stretched to the box and remembers the file it came from. The
-// scripts read and write the file through the `fileName` property; the
-// picture is read with the renderer's own BMP reader, so a picture the box
-// shows is one the label's texture can use.
+// The texture picture box of the settings panel: holds one picture (BMP,
+// PNG, JPEG or GIF), shows it stretched to the box over the panel colour
+// and remembers the file it came from. The scripts read and write the file
+// through the `fileName` property; the picture is read with the renderer's
+// own picture reader, so a picture the box shows is one the label's texture
+// can use.
 
 #include <QFrame>
 #include <QImage>
@@ -30,7 +31,7 @@ class TPictureBox : public QFrame {
   const QString& loadError() const { return load_error_; }
   bool isEmpty() const;
 
-  // Loads a BMP file; raises EFileError (naming the file) and keeps the
+  // Loads a picture file; raises EFileError (naming the file) and keeps the
   // current picture when it cannot be read.
   void LoadFromFile(const QString& path);
   void Clear();
@@ -40,6 +41,10 @@ class TPictureBox : public QFrame {
   const QImage& Image() const { return image_; }
 
   QSize sizeHint() const override { return QSize(169, 161); }
+
+  // The open dialog's filter for the pictures the box reads: all kinds
+  // together first, then each kind.
+  static QString FileFilter();
 
  signals:
   void pictureChanged();

@@ -135,6 +135,28 @@ TEST_F(EffectOptionsTest, SetOverridesTheFile) {
   EXPECT_EQ(overridden->Height(), fromFile->Height() - 4);
 }
 
+// Texture and background pictures in the other formats draw like the BMP of
+// the same picture.
+TEST_F(EffectOptionsTest, PngJpegAndGifPicturesDrawLikeTheirBmp) {
+  const std::string pictures = std::string(VELMORA_SOURCE_DIR) + "/tests/renderer/pictures/";
+  struct Row {
+    const char* file;
+    const char* bmp;
+  };
+  const Row rows[] = {{"pattern.png", "pattern.bmp"}, {"pattern.jpg", "pattern.jpg.bmp"}, {"palette.gif", "palette.bmp"}};
+  ASSERT_TRUE(Render("", "plain.bmp"));
+  for (const Row& row : rows) {
+    for (const std::string option : {"--set Texture=1 --set TextureMode=0 --texture", "--background-mode tiled "
+                                                                                       "--background-picture"}) {
+      const auto fromFile = Render(option + " '" + pictures + row.file + "'", "a.bmp");
+      const auto fromBmp = Render(option + " '" + pictures + row.bmp + "'", "b.bmp");
+      ASSERT_TRUE(fromFile && fromBmp) << row.file;
+      EXPECT_EQ(Bytes(dir + "/a.bmp"), Bytes(dir + "/b.bmp")) << option << " " << row.file;
+      EXPECT_NE(Bytes(dir + "/a.bmp"), Bytes(dir + "/plain.bmp")) << option << " " << row.file;  // it shows
+    }
+  }
+}
+
 TEST_F(EffectOptionsTest, BackgroundPictureAndPlacement) {
   // A 4 x 4 red picture, tiled under a fixed 50 x 40 label with a right
   // aligned, bottom laid out text.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
 #include "platform/canvas.h"
+#include "platform/graphic.h"
+#include "platform/picture_io.h"
 #include "fx_font.h"
 
 namespace {
@@ -110,6 +113,46 @@ TEST_F(RenderProgramTest, BadArgumentsExitWithAMessage) {
     EXPECT_NE(r.output.find("--help"), std::string::npos) << row.name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/x.bmp"));
+}
+
+// A name ending in .png gives a PNG of the same picture; with --transparent
+// the back colour is transparent and the text opaque, and laid over the back
+// colour again the picture is the opaque one.
+TEST_F(RenderProgramTest, PngOutputOpaqueAndTransparent) {
+  const std::string args = "--height 50 --set Shadow=1 --set ShadowBlur=20 --set Gradual=1 国 '" + dir;
+  ASSERT_EQ(RunRender(args + "/guo.bmp'").exitCode, 0);
+  const RenderResult opaque = RunRender(args + "/guo.PNG'");
+  ASSERT_EQ(opaque.exitCode, 0) << opaque.output;
+  const RenderResult transparent = RunRender("--transparent " + args + "/clear.png'");
+  ASSERT_EQ(transparent.exitCode, 0) << transparent.output;
+
+  const auto bmp = LoadBmpFile(dir + "/guo.bmp");
+  const auto png = LoadPictureFile(dir + "/guo.PNG");
+  const auto* plain = dynamic_cast<const TBitmap*>(png.get());
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(plain->Width(), bmp->Width());
+  ASSERT_EQ(plain->Height(), bmp->Height());
+  const auto clear = LoadPictureFile(dir + "/clear.png");
+  const auto* alpha = dynamic_cast<const TAlphaImage*>(clear.get());
+  ASSERT_NE(alpha, nullptr);
+  int opaquePixels = 0;
+  for (int y = 0; y < bmp->Height(); ++y)
+    for (int x = 0; x < bmp->Width(); ++x) {
+      const TRGB want = bmp->PixelRGB(x, y);
+      ASSERT_EQ(plain->PixelRGB(x, y), want) << x << "," << y;
+      const std::uint8_t* p = alpha->Pixel(x, y);
+      auto overWhite = [a = p[3]](int c) { return 255 + std::lround((c - 255) * a / 255.0); };
+      ASSERT_NEAR(overWhite(p[2]), want.r, 1) << x << "," << y;
+      ASSERT_NEAR(overWhite(p[1]), want.g, 1) << x << "," << y;
+      ASSERT_NEAR(overWhite(p[0]), want.b, 1) << x << "," << y;
+      opaquePixels += p[3] == 255;
+    }
+  EXPECT_EQ(alpha->Pixel(0, 0)[3], 0);
+  EXPECT_GT(opaquePixels, 200);
+  // A BMP cannot hold transparency.
+  const RenderResult refused = RunRender("--transparent 国 '" + dir + "/x.bmp'");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.output.find("--transparent needs a PNG"), std::string::npos) << refused.output;
 }
 
 TEST_F(RenderProgramTest, UnwritableOutputNamesTheFile) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -554,6 +555,145 @@ TEST(SaveToFileTest, EmptyPictureCreatesAnEmptyFileAndBadPathsThrow) {
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
   std::remove(path.c_str());
   EXPECT_THROW(never.SaveToFile("/nonexistent-dir/x.bmp"), EFileError);
+}
+
+// --- the transparent picture -----------------------------------------------------------
+
+// Pixel (x, y) of a transparent picture laid over bg: bg + (c - bg) x a / 255,
+// rounded to nearest.
+TRGB Over(const TBitmap& picture, int x, int y, TRGB bg) {
+  const std::uint8_t* p = picture.ScanLine(y) + x * 4;
+  auto mix = [a = p[3]](int c, int b) { return static_cast<std::uint8_t>(b + std::lround((c - b) * a / 255.0)); };
+  return TRGB{mix(p[2], bg.r), mix(p[1], bg.g), mix(p[0], bg.b)};
+}
+
+std::uint8_t AlphaAt(const TBitmap& picture, int x, int y) { return picture.ScanLine(y)[x * 4 + 3]; }
+
+struct TransparentRow {
+  const char* name;
+  void (*set)(Fixture&);
+};
+
+void WhiteToBlack(Fixture& f) {
+  f.fx().Gradual()->SetStartColor(clWhite);
+  f.fx().Gradual()->SetEndColor(clBlack);
+  f.fx().Gradual()->SetEnabled(true);
+}
+
+const TransparentRow kTransparentRows[] = {
+    {"GradientWhiteToBlack", WhiteToBlack},
+    {"NoiseAndSpray",
+     [](Fixture& f) {
+       WhiteToBlack(f);
+       f.fx().SetNoise(90);
+       f.fx().SetSpray(20);
+     }},
+    {"ShadowOutlineBlurAlpha",
+     [](Fixture& f) {
+       f.label.Effect()->SetQuality(aqHigh);
+       f.fx().Shadow()->SetColor(RGBToColor(200, 30, 30));
+       f.fx().Shadow()->SetBlur(30);
+       f.fx().Shadow()->SetOffsetX(5);
+       f.fx().Shadow()->SetOffsetY(-3);
+       f.fx().Shadow()->SetEnabled(true);
+       f.fx().SetOutline(true);
+       f.fx().SetBlur(15);
+       f.fx().SetAlpha(70);
+       f.label.Font().SetColor(RGBToColor(250, 200, 20));
+     }},
+    {"RotatedNoisyShadow",
+     [](Fixture& f) {
+       f.fx().SetAngle(30);
+       f.fx().SetNoise(200);
+       f.fx().Shadow()->SetEnabled(true);
+       f.fx().Shadow()->SetBlur(60);
+     }},
+};
+
+class TransparentPictureTest : public ::testing::TestWithParam<TransparentRow> {};
+
+// Laid over blue, the transparent picture equals the label rendered on a
+// blue back colour from the same random state, within one level a channel.
+TEST_P(TransparentPictureTest, OverBlueEqualsTheRenderingOnBlue) {
+  Fixture f;
+  GetParam().set(f);
+  const TRGB blue{0, 0, 255};
+  const TRandomState start = RandomState();
+  f.label.Effect()->SetBackColor(RGBToColor(blue.r, blue.g, blue.b));
+  TBitmap onBlue;
+  onBlue.Assign(&f.label.Bitmap());
+  SetRandomState(start);
+  f.label.Effect()->SetBackColor(clWhite);
+  const std::vector<TRGB> shown = Pixels(f.label.Bitmap());
+  const TRandomState after = RandomState();
+
+  const auto picture = f.label.TransparentPicture();
+  EXPECT_EQ(RandomState(), after);  // the generator goes on as if nothing happened
+  EXPECT_EQ(Pixels(f.label.Bitmap()), shown);
+  ASSERT_EQ(picture->PixelFormat(), pf32bit);
+  ASSERT_EQ(picture->Width(), onBlue.Width());
+  ASSERT_EQ(picture->Height(), onBlue.Height());
+  int partial = 0, worst = 0;
+  for (int y = 0; y < onBlue.Height(); ++y)
+    for (int x = 0; x < onBlue.Width(); ++x) {
+      const TRGB got = Over(*picture, x, y, blue), want = onBlue.PixelRGB(x, y);
+      worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+      partial += AlphaAt(*picture, x, y) > 0 && AlphaAt(*picture, x, y) < 255;
+    }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(partial, 20);
+  EXPECT_EQ(AlphaAt(*picture, 0, 0), 0);  // the corner shows the back colour only
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, TransparentPictureTest, ::testing::ValuesIn(kTransparentRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A white-to-black gradient on white: wherever the text covers fully the
+// picture is opaque in exactly the shown colour, the white end included.
+TEST(TransparentPictureTest, SolidStrokesAreOpaqueWhateverTheirColour) {
+  Fixture f;
+  f.label.Effect()->SetQuality(aqNone);
+  WhiteToBlack(f);
+  const auto picture = f.label.TransparentPicture();
+  const TFxMask& mask = *f.label.TextEngine()->Mask();
+  ASSERT_EQ(mask.Width(), picture->Width());  // no shadow, no border: the text fills the label
+  int solid = 0, nearWhite = 0;
+  for (int y = 0; y < mask.Height(); ++y)
+    for (int x = 0; x < mask.Width(); ++x) {
+      const std::uint8_t* p = picture->ScanLine(y) + x * 4;
+      if (mask.ScanLine(y)[x] == 255) {
+        ASSERT_EQ(p[3], 255) << x << "," << y;
+        ASSERT_EQ((TRGB{p[2], p[1], p[0]}), f.label.Bitmap().PixelRGB(x, y)) << x << "," << y;
+        ++solid;
+        nearWhite += p[2] > 200;
+      } else {
+        ASSERT_EQ(p[3], 0) << x << "," << y;  // two-level text: nothing in between
+      }
+    }
+  EXPECT_GT(solid, 200);
+  EXPECT_GT(nearWhite, 10);
+}
+
+// Only the back colour becomes transparency: a background picture keeps its
+// opacity; a label never rendered gives an empty picture.
+TEST(TransparentPictureTest, BackgroundPictureStaysOpaque) {
+  Fixture f;
+  f.label.SetCaption(u"");
+  f.label.SetAutoSize(false);
+  f.label.SetBounds(20, 20);
+  f.label.Effect()->SetBackGroundMode(bmCenter);
+  f.label.Effect()->BackGround()->SetGraphic(MarkedPicture(10, 10));
+  const auto picture = f.label.TransparentPicture();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
+      ASSERT_EQ(AlphaAt(*picture, x, y), inside ? 255 : 0) << x << "," << y;
+      if (inside) {
+        ASSERT_EQ(Over(*picture, x, y, TRGB{}), f.label.Bitmap().PixelRGB(x, y));
+      }
+    }
+  TFxLabel never;
+  EXPECT_EQ(never.TransparentPicture()->Width(), 0);
 }
 
 // --- published properties --------------------------------------------------------------

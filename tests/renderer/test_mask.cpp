@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -300,6 +303,39 @@ TEST_F(GlyphTest, MaskOfGuoMatchesReferenceAtEveryQuality) {
     // The corners of the line box lie outside the glyph.
     EXPECT_EQ(mask.ScanLine(0)[0], 0);
     EXPECT_EQ(mask.ScanLine(extent.cy - 1)[extent.cx - 1], 0);
+  }
+}
+
+// The supersampled text has two levels, so each quality has its own number
+// of coverage levels along the glyph's edges: none draws hard edges, low at
+// most 5 levels, normal and high more. Every value is the reduction of some
+// block of 0 and 255 samples.
+TEST_F(GlyphTest, QualityLevelsGiveTheirNumberOfCoverageLevels) {
+  struct Row {
+    TFxQuality quality;
+    std::size_t fewest, most;
+  };
+  const Row rows[] = {{aqNone, 2, 2}, {aqLow, 3, 5}, {aqNormal, 6, 24}, {aqHigh, 6, 17}};
+  canvas.Font.SetStyle(fsItalic);  // slanted edges pass through every level
+  for (const Row& row : rows) {
+    const int s = QualityScale(row.quality);
+    std::set<std::uint32_t> possible;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(s * s));
+    for (std::uint32_t bits = 0; bits < (1u << (s * s)); ++bits) {
+      for (int i = 0; i < s * s; ++i) block[static_cast<std::size_t>(i)] = (bits >> i) & 1 ? 255 : 0;
+      possible.insert(ReferenceBlock(row.quality, block, s, 0, 0));
+    }
+    font.SetQuality(row.quality);
+    TFxMask& mask = *font.Mask();
+    mask.DrawMask(u"国A");
+    std::set<std::uint32_t> levels;
+    for (int y = 0; y < mask.Height(); ++y)
+      for (int x = 0; x < mask.Width(); ++x) levels.insert(mask.ScanLine(y)[x]);
+    EXPECT_GE(levels.size(), row.fewest) << "quality " << int(row.quality);
+    EXPECT_LE(levels.size(), row.most) << "quality " << int(row.quality);
+    std::vector<std::uint32_t> impossible;
+    std::set_difference(levels.begin(), levels.end(), possible.begin(), possible.end(), std::back_inserter(impossible));
+    EXPECT_TRUE(impossible.empty()) << "quality " << int(row.quality) << ", first " << impossible.front();
   }
 }
 

@@ -66,11 +66,28 @@ TEST(TextTest, ChineseFontDrawsGuoInsideItsExtent) {
   EXPECT_GE(ink.box.Top, margin);
   EXPECT_LE(ink.box.Right, margin + one.cx);
   EXPECT_LE(ink.box.Bottom, margin + one.cy);
-  // Solid strokes reach full coverage.
+  // Into an 8-bit bitmap the text has two levels: every inked pixel is white.
   int full = 0;
   for (std::int32_t y = 0; y < bmp.Height(); ++y)
     for (std::int32_t x = 0; x < bmp.Width(); ++x) full += bmp.ScanLine(y)[x] == 255;
-  EXPECT_GT(full, ink.pixels / 2);
+  EXPECT_EQ(full, ink.pixels);
+}
+
+// Two-level text keeps strokes thinner than a pixel (the rasteriser's
+// dropout control) and leaves the pixels around the ink as they were.
+TEST(TextTest, TwoLevelTextKeepsThinStrokesAndTheBackground) {
+  const TLogFont tiny = Font("DejaVu Sans", ANSI_CHARSET, -5);
+  TBitmap bmp(20, 10, pf8bit);
+  for (std::int32_t y = 0; y < bmp.Height(); ++y) std::fill_n(bmp.ScanLine(y), bmp.Width(), std::uint8_t{40});
+  TextOutW(bmp, 2, 2, tiny, clWhite, u"lil");
+  int white = 0;
+  for (std::int32_t y = 0; y < bmp.Height(); ++y)
+    for (std::int32_t x = 0; x < bmp.Width(); ++x) {
+      const std::uint8_t v = bmp.ScanLine(y)[x];
+      ASSERT_TRUE(v == 40 || v == 255) << x << "," << y << ": " << int(v);
+      white += v == 255;
+    }
+  EXPECT_GE(white, 6);  // three strokes, each at least two pixels high
 }
 
 struct FallbackCase {

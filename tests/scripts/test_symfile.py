@@ -322,6 +322,48 @@ class FileTest(unittest.TestCase):
         symfile.write_text_atomic(target, VALID)
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o640)
 
+    def test_links_are_written_through_and_stay_links(self):
+        os.mkdir(self.path("sub"))
+        real = self.write("sub/real.sym", b"old")
+        os.chmod(real, 0o600)
+        rows = (("absolute", "abs.sym", real, real),
+                ("relative to the link's folder", "rel.sym", "sub/real.sym", real),
+                ("dangling: the file is made", "new.sym", "sub/made.sym", self.path("sub/made.sym")))
+        for name, link, points, target in rows:
+            with self.subTest(name):
+                os.symlink(points, self.path(link))
+                symfile.write_text_atomic(self.path(link), VALID)
+                self.assertTrue(os.path.islink(self.path(link)))
+                self.assertEqual(os.readlink(self.path(link)), points)
+                self.assertEqual(symfile.read_symbol_file(target), FULL_STATE)
+        self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o600)
+        self.assertEqual(sorted(os.listdir(self.path("sub"))), ["made.sym", "real.sym"])
+
+    def test_targets_that_are_not_regular_files_are_refused(self):
+        os.mkfifo(self.path("pipe.sym"))
+        # A device node of our own where the system allows it: a write that
+        # wrongly replaced it must not hit a real device.
+        try:
+            os.mknod(self.path("device.sym"), stat.S_IFCHR | 0o600, os.makedev(1, 3))
+            device = [(self.path("device.sym"), "not a regular file")]
+        except OSError:
+            device = []
+        os.mkdir(self.path("folder"))
+        os.symlink("folder", self.path("to-folder.sym"))
+        os.symlink("loop-b", self.path("loop-a.sym"))
+        os.symlink("loop-a.sym", self.path("loop-b"))
+        before = sorted(os.listdir(self.dir))
+        for path, words in [(self.path("pipe.sym"), "not a regular file"),
+                            (self.path("to-folder.sym"), "folder"), (self.path("folder"), "folder"),
+                            (self.path("loop-a.sym"), "symbolic links")] + device:
+            with self.subTest(path=path):
+                with self.assertRaises(SymbolFileError) as cm:
+                    symfile.write_text_atomic(path, VALID)
+                self.assertIn(path, str(cm.exception))
+                self.assertIn(words, str(cm.exception))
+        self.assertEqual(sorted(os.listdir(self.dir)), before)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("pipe.sym")).st_mode))
+
     def test_reading_refuses_what_is_not_a_symbol_file(self):
         big = self.path("big.sym")
         with open(big, "wb") as f:
@@ -462,7 +504,7 @@ class HostTest(unittest.TestCase):
         self.assertEqual(saved["Size"], 90)
         self.assertEqual(saved["Style"], 4)
         self.assertEqual(saved["ShadowColor"], 0x80000005)
-        self.assertEqual(saved["TexturePicture"], self.picture)
+        self.assertEqual(saved["TexturePicture"], "wood.bmp")  # beside the file: relative
 
         target, log = make_form()
         self.use_form(target)
@@ -558,6 +600,58 @@ class HostTest(unittest.TestCase):
         crypto.SaveSymFile(path, "x")
         state = symfile.read_symbol_file(path)
         self.assertEqual((state["Alpha"], state["ShadowOffsetX"], state["Size"]), (100, -20, 280))
+
+    def test_texture_picture_is_named_relative_to_the_file_folder(self):
+        os.makedirs(os.path.join(self.dir, "album", "pics"))
+        elsewhere = tempfile.mkdtemp(prefix="velmora-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere)
+        sym = os.path.join(self.dir, "album", "a.sym")
+        cwd = os.getcwd()
+        os.chdir(elsewhere)  # saving and reading never look at the current folder
+        self.addCleanup(os.chdir, cwd)
+        rows = (("beside the file", os.path.join(self.dir, "album", "wood.png"), "wood.png"),
+                ("in a folder under it", os.path.join(self.dir, "album", "pics", "wood.png"),
+                 os.path.join("pics", "wood.png")),
+                ("outside: absolute", os.path.join(elsewhere, "wood.png"), os.path.join(elsewhere, "wood.png")),
+                ("the folder above: absolute", os.path.join(self.dir, "wood.png"), os.path.join(self.dir, "wood.png")))
+        for name, picture, stored in rows:
+            with self.subTest(name):
+                with open(picture, "wb") as f:
+                    f.write(b"BM")
+                source = self.edited_form()
+                source.imTexturePreview.fileName = picture
+                self.use_form(source)
+                crypto.SaveSymFile(sym, "x")
+                self.assertEqual(symfile.read_symbol_file(sym)["TexturePicture"], stored)
+                target, _ = make_form()
+                self.use_form(target)
+                self.assertTrue(crypto.LoadSymFile(sym))
+                self.assertEqual(target.imTexturePreview.fileName, picture)
+        # The file and its pictures move together.
+        moved = os.path.join(elsewhere, "moved")
+        shutil.move(os.path.join(self.dir, "album"), moved)
+        source = self.edited_form()
+        source.imTexturePreview.fileName = os.path.join(moved, "pics", "wood.png")
+        self.use_form(source)
+        crypto.SaveSymFile(os.path.join(moved, "a.sym"), "x")
+        shutil.move(moved, os.path.join(self.dir, "back"))
+        target, _ = make_form()
+        self.use_form(target)
+        self.assertTrue(crypto.LoadSymFile(os.path.join(self.dir, "back", "a.sym")))
+        self.assertEqual(target.imTexturePreview.fileName, os.path.join(self.dir, "back", "pics", "wood.png"))
+
+    def test_relative_picture_name_is_read_against_the_file_folder_not_the_current_one(self):
+        os.mkdir(os.path.join(self.dir, "doc"))
+        sym = os.path.join(self.dir, "doc", "hand.sym")
+        with open(sym, "w") as f:
+            f.write(replace_key("TexturePicture", "../wood.bmp"))
+        cwd = os.getcwd()
+        os.chdir(tempfile.gettempdir())
+        self.addCleanup(os.chdir, cwd)
+        target, _ = make_form()
+        self.use_form(target)
+        self.assertTrue(crypto.LoadSymFile(sym))
+        self.assertEqual(target.imTexturePreview.fileName, self.picture)
 
     def test_save_failure_keeps_the_old_file(self):
         self.use_form(make_form()[0])

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QDockWidget>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -241,10 +242,22 @@ TEST_F(DocumentTest, ExportsAreTheLabelsPictureAtItsSize) {
   CycleWindow().dxBarSaveToPngClick(true);
   ASSERT_TRUE(Dialogs().errors.empty()) << Dialogs().errors[0].toStdString();
   const QImage plain(Path("plain.png")), clear(Path("clear.png"));
-  EXPECT_EQ(plain.convertToFormat(QImage::Format_RGB888), BitmapToImage(bitmap));
+  // The PNG declares its colours sRGB; its pixels are the picture's.
+  QImage plainPixels = plain.convertToFormat(QImage::Format_RGB888);
+  plainPixels.setColorSpace(QColorSpace());
+  EXPECT_EQ(plainPixels, BitmapToImage(bitmap));
   ASSERT_EQ(clear.size(), plain.size());
   EXPECT_EQ(qAlpha(clear.pixel(0, 0)), 0);  // the background
   EXPECT_EQ(qAlpha(plain.pixel(0, 0)), 255);
+  // The black strokes are opaque black in the transparent picture too.
+  int strokes = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (QColor(plain.pixel(x, y)) == Qt::black) {
+        ++strokes;
+        EXPECT_EQ(clear.pixel(x, y), qRgba(0, 0, 0, 255)) << x << "," << y;
+      }
+  EXPECT_GT(strokes, 100);
 }
 
 TEST_F(DocumentTest, PrintShowsTheLabelsPictureInThePreview) {

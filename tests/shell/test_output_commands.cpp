@@ -1,5 +1,5 @@
 // Output of the rendered symbol: print placement and page, print preview,
-// BMP and PNG export, colour to transparency, clipboard.
+// BMP and PNG export (opaque and transparent), clipboard.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -67,6 +68,37 @@ std::unique_ptr<TBitmap> SymbolBitmap() {
   SetPixel(*b, 4, 4, {255, 200, 180});
   SetPixel(*b, 13, 4, {200, 30, 30});
   return b;
+}
+
+// A 32-bit picture of random colours and opacities (alpha 0 and 255 among them).
+std::unique_ptr<TBitmap> AlphaBitmap(int w, int h, unsigned seed) {
+  auto b = std::make_unique<TBitmap>(w, h, pf32bit);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = b->ScanLine(y) + 4 * x;
+      for (int c = 0; c < 4; ++c) p[c] = std::uint8_t(rng());
+      if (x == 0) p[3] = 0;
+      if (x == 1) p[3] = 255;
+    }
+  return b;
+}
+
+// The image has the picture's colours and alpha (colours only where it is
+// not wholly transparent).
+void ExpectSameAlphaPixels(const QImage& image, const TBitmap& picture) {
+  ASSERT_EQ(image.size(), QSize(picture.Width(), picture.Height()));
+  ASSERT_TRUE(image.hasAlphaChannel());
+  const QImage plain = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const std::uint8_t* p = picture.ScanLine(y) + 4 * x;
+      const QRgb q = plain.pixel(x, y);
+      ASSERT_EQ(qAlpha(q), p[3]) << "at " << x << "," << y;
+      if (p[3] > 0) {
+        ASSERT_EQ(QColor(q).rgb(), QColor(p[2], p[1], p[0]).rgb()) << "at " << x << "," << y;
+      }
+    }
 }
 
 void ExpectSamePixels(const QImage& image, const TBitmap& bitmap) {
@@ -216,34 +248,6 @@ TEST(WithDefaultExtension, AddsOnlyWhenTheNameHasNone) {
   for (const auto& [in, out] : cases) EXPECT_EQ(WithDefaultExtension(in, "bmp"), out) << in;
 }
 
-// Mixing the result back over the background gives the original colour.
-TEST(ColorToAlpha, MixesBackToTheOriginalOverItsBackground) {
-  TestApp();
-  auto bitmap = NoiseBitmap(64, 64, 7);
-  const QImage image = BitmapToImage(*bitmap);
-  for (TRGB bg : {TRGB{255, 255, 255}, TRGB{0, 0, 0}, TRGB{200, 100, 30}, TRGB{0, 255, 128}}) {
-    const QImage out = ColorToAlpha(image, bg);
-    ASSERT_EQ(out.format(), QImage::Format_ARGB32);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const QRgb o = out.pixel(x, y), p = image.pixel(x, y);
-        const double a = qAlpha(o) / 255.0;
-        auto mix = [&](int fg, int b) { return a * fg + (1 - a) * b; };
-        ASSERT_NEAR(mix(qRed(o), bg.r), qRed(p), 1.0) << x << "," << y;
-        ASSERT_NEAR(mix(qGreen(o), bg.g), qGreen(p), 1.0) << x << "," << y;
-        ASSERT_NEAR(mix(qBlue(o), bg.b), qBlue(p), 1.0) << x << "," << y;
-      }
-  }
-  // Exactly the background: transparent; the farthest colours: opaque.
-  QImage two(2, 1, QImage::Format_RGB888);
-  two.setPixelColor(0, 0, QColor(200, 100, 30));
-  two.setPixelColor(1, 0, QColor(0, 255, 255));
-  const QImage out = ColorToAlpha(two, {200, 100, 30});
-  EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
-  EXPECT_EQ(qAlpha(out.pixel(1, 0)), 255);
-  EXPECT_EQ(QColor(out.pixel(1, 0)), QColor(0, 255, 255));
-}
-
 // --- Files ----------------------------------------------------------------------
 
 class ExportTest : public ::testing::Test {
@@ -285,40 +289,43 @@ TEST_F(ExportTest, BmpIsA24BitPictureOfTheLabelsSize) {
 
 TEST_F(ExportTest, OpaquePngRoundTripsPixelForPixel) {
   auto bitmap = NoiseBitmap(133, 161, 4);
-  const std::string written = ExportPng(*bitmap, Path("symbol"), false, clWhite);
+  const std::string written = ExportPng(*bitmap, Path("symbol"));
   EXPECT_EQ(written, Path("symbol.png"));
   QImage back(QString::fromStdString(written), "PNG");
   ASSERT_FALSE(back.isNull());
+  EXPECT_FALSE(back.hasAlphaChannel());
   ExpectSamePixels(back, *bitmap);
   EXPECT_EQ(Names(), std::vector<std::string>{"symbol.png"});
 }
 
-TEST_F(ExportTest, TransparentPngKeepsTheSymbolAndDropsTheBackground) {
-  auto bitmap = SymbolBitmap();
-  QImage back(QString::fromStdString(ExportPng(*bitmap, Path("t.png"), true, clWhite)), "PNG");
+// A 32-bit picture (the label's transparent picture) keeps every pixel's
+// colour and opacity, read back by Qt's own PNG reader.
+TEST_F(ExportTest, TransparentPngKeepsColourAndAlphaOfEveryPixel) {
+  auto picture = AlphaBitmap(57, 31, 8);
+  QImage back(QString::fromStdString(ExportPng(*picture, Path("t.png"))), "PNG");
   ASSERT_FALSE(back.isNull());
-  ASSERT_TRUE(back.hasAlphaChannel());
-  EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
-  EXPECT_EQ(qAlpha(back.pixel(19, 9)), 0);
-  EXPECT_EQ(back.pixel(6, 3), qRgba(0, 0, 0, 255));
-  for (auto [x, y] : {std::pair{12, 4}, {4, 4}, {13, 4}}) {
-    const QRgb o = back.pixel(x, y);
-    EXPECT_GT(qAlpha(o), 0);
-    EXPECT_LT(qAlpha(o), 255);
-    const TRGB want = bitmap->PixelRGB(x, y);
-    const double a = qAlpha(o) / 255.0;
-    EXPECT_NEAR(a * qRed(o) + (1 - a) * 255, want.r, 1.0);
-    EXPECT_NEAR(a * qGreen(o) + (1 - a) * 255, want.g, 1.0);
-    EXPECT_NEAR(a * qBlue(o) + (1 - a) * 255, want.b, 1.0);
+  ExpectSameAlphaPixels(back, *picture);
+}
+
+// Exports write where a link points (the link stays), keep the file's
+// permission bits and refuse a folder.
+TEST_F(ExportTest, LinksPermissionsAndFoldersAsEveryWrite) {
+  auto bitmap = SymbolBitmap();
+  WriteAll(Path("real.png"), "old");
+  ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(Path("real.png")), QFile::ReadOwner | QFile::WriteOwner));
+  fs::create_symlink("real.png", Path("link.png"));
+  EXPECT_EQ(ExportPng(*bitmap, Path("link.png")), Path("link.png"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.png")));
+  ExpectSamePixels(QImage(QString::fromStdString(Path("real.png")), "PNG"), *bitmap);
+  EXPECT_EQ(fs::status(Path("real.png")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directory(Path("folder.bmp"));
+  try {
+    ExportBmp(*bitmap, Path("folder.bmp"));
+    ADD_FAILURE() << "a folder was written over";
+  } catch (const EFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
   }
-  // A system colour as background is resolved to its current value.
-  const TRGB window = ColorToRGB(clWindow);
-  TBitmap plain(2, 1, pf24bit);
-  SetPixel(plain, 0, 0, window);
-  SetPixel(plain, 1, 0, {uint8_t(255 - window.r), uint8_t(255 - window.g), uint8_t(255 - window.b)});
-  QImage sys(QString::fromStdString(ExportPng(plain, Path("sys.png"), true, clWindow)), "PNG");
-  EXPECT_EQ(qAlpha(sys.pixel(0, 0)), 0);
-  EXPECT_GT(qAlpha(sys.pixel(1, 0)), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"folder.bmp", "link.png", "real.png"}));
 }
 
 // The target's parent is a regular file, so even root cannot write there.
@@ -328,8 +335,8 @@ TEST_F(ExportTest, UnwritableTargetFailsNamingTheFile) {
   using Export = std::function<std::string(const std::string&)>;
   const std::pair<const char*, Export> exports[] = {
       {"bmp", [&](const std::string& p) { return ExportBmp(*bitmap, p); }},
-      {"png", [&](const std::string& p) { return ExportPng(*bitmap, p, false, clWhite); }},
-      {"png", [&](const std::string& p) { return ExportPng(*bitmap, p, true, clWhite); }},
+      {"png", [&](const std::string& p) { return ExportPng(*bitmap, p); }},
+      {"png", [&](const std::string& p) { return ExportPng(*AlphaBitmap(5, 5, 1), p); }},
   };
   for (const auto& [ext, run] : exports) {
     for (const std::string& target : {Path("plain") + "/x." + ext, Path("missing") + "/x." + ext}) {
@@ -348,7 +355,8 @@ TEST_F(ExportTest, UnwritableTargetFailsNamingTheFile) {
 TEST_F(ExportTest, EmptyPictureIsRefused) {
   TBitmap empty(0, 0, pf24bit);
   EXPECT_THROW(ExportBmp(empty, Path("e.bmp")), EFileError);
-  EXPECT_THROW(ExportPng(empty, Path("e.png"), true, clWhite), EFileError);
+  EXPECT_THROW(ExportPng(empty, Path("e.png")), EFileError);
+  EXPECT_THROW(ExportPng(TBitmap(0, 0, pf32bit), Path("e.png")), EFileError);
   EXPECT_TRUE(Names().empty());
 }
 
@@ -371,7 +379,7 @@ TEST_F(ExportTest, FailedWriteKeepsTheOldFile) {
     bmpFailed = std::string(e.what()).find(Path("old.bmp")) != std::string::npos;
   }
   try {
-    ExportPng(*bitmap, Path("old.png"), false, clWhite);
+    ExportPng(*bitmap, Path("old.png"));
   } catch (const EFileError& e) {
     pngFailed = std::string(e.what()).find(Path("old.png")) != std::string::npos;
   }
@@ -396,6 +404,21 @@ TEST(CopyToClipboard, LaterRenderingsDoNotChangeTheCopy) {
   const QImage copied = QGuiApplication::clipboard()->image();
   ASSERT_FALSE(copied.isNull());
   ExpectSamePixels(copied.convertToFormat(QImage::Format_RGB32), *original);
+  EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
+}
+
+// With a transparent picture the clipboard offers it as image/png beside
+// the opaque image.
+TEST(CopyToClipboard, OffersTheTransparentPictureAsPng) {
+  TestApp();
+  auto bitmap = NoiseBitmap(33, 21, 6);
+  auto transparent = AlphaBitmap(33, 21, 7);
+  CopyToClipboard(*bitmap, transparent.get());
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(data->hasFormat(QStringLiteral("image/png")));
+  ExpectSameAlphaPixels(QImage::fromData(data->data(QStringLiteral("image/png")), "PNG"), *transparent);
+  ExpectSamePixels(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), *bitmap);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
+#include "platform/graphic.h"
 #include "widgets/color_swatch.h"
 #include "widgets/picture_box.h"
 
@@ -309,7 +310,11 @@ TEST_F(CycleTest, TexturePictureComesFromTheBoxAndAnUnreadableFileChangesNothing
   // Cancelled: nothing happens.
   CycleWindow().btnOpenPicClick();
   ASSERT_EQ(Dialogs().fileRequests.size(), 1u);
-  EXPECT_EQ(Dialogs().fileRequests[0].filter, QStringLiteral("Windows bitmaps (*.bmp)"));
+  const QString filter = Dialogs().fileRequests[0].filter;
+  EXPECT_TRUE(filter.startsWith(QStringLiteral("Pictures ("))) << filter.toStdString();
+  for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif"}) {
+    EXPECT_TRUE(filter.section(QStringLiteral(";;"), 0, 0).contains(QLatin1String(pattern))) << pattern;
+  }
   EXPECT_EQ(Dialogs().fileRequests[0].name, QStringLiteral("TntOpenPictureDialog1"));
 
   std::int64_t renders = Renders();
@@ -331,6 +336,20 @@ TEST_F(CycleTest, TexturePictureComesFromTheBoxAndAnUnreadableFileChangesNothing
   host->Execute("spam.MainForm.imTexturePreview.fileName = " + ("'" + bad.toStdString() + "'") + "\n");
   EXPECT_EQ(box->fileName(), good);
   EXPECT_FALSE(box->loadError().isEmpty());
+
+  // PNG (with alpha, shown with it) and JPEG pictures.
+  const QString pictures = QStringLiteral(VELMORA_SOURCE_DIR "/tests/renderer/pictures/");
+  Dialogs().fileAnswers.push_back(pictures + QStringLiteral("pattern-alpha.png"));
+  CycleWindow().btnOpenPicClick();
+  EXPECT_EQ(box->fileName(), pictures + QStringLiteral("pattern-alpha.png"));
+  EXPECT_NE(dynamic_cast<const TAlphaImage*>(texture->Graphic()), nullptr);
+  EXPECT_TRUE(box->Image().hasAlphaChannel());
+  EXPECT_EQ(qAlpha(box->Image().pixel(0, 16)), 0);  // the bottom row is transparent
+  Dialogs().fileAnswers.push_back(pictures + QStringLiteral("pattern.jpg"));
+  CycleWindow().btnOpenPicClick();
+  EXPECT_EQ(texture->Width(), 23);
+  EXPECT_EQ(box->Image().size(), QSize(23, 17));
+  EXPECT_EQ(Dialogs().errors.size(), 1u);  // only the broken file's
 
   renders = Renders();
   CycleWindow().btnClearPicClick();
