@@ -21,8 +21,10 @@ class TFxLabel : public TFxGraphicControl {
   // Stores Value and renders, also when it equals the old caption.
   void SetCaption(std::u16string Value);
 
+  // The presentation settings; setting assigns into them (a related settings
+  // object gives what the classes share).
   TFxFontEffect* Effect() const { return effect_.get(); }
-  void SetEffect(const TFxFontEffect* Value) { effect_->Assign(Value); }
+  void SetEffect(const TPersistent* Value) { effect_->Assign(Value); }
 
   // Opaque: renders Bitmap; then invalidates.
   void Redraw() override;

@@ -34,6 +34,7 @@ class TSymbolTreeModel;
 class TStyleCombo;
 class TThumbnailView;
 struct SymbolNode;
+struct TSettingRow;
 class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
@@ -199,12 +200,17 @@ class TfrmTavix : public QMainWindow {
   // A value item of a tool bar under its short caption; full_name is the
   // tool tip of both (none: the item keeps its own).
   QWidget* AddToolBarField(QToolBar* bar, const QString& caption, const QString& full_name, QWidget* item);
-  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, const QString& full_name,
-                           int minimum, int maximum, int max_chars, int width = 0);
+  // The tool bar's number item of a setting under its short caption, a
+  // fixed width if given.
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, int width = 0);
   // The tool bars in their order, and their rows for the window's width.
   std::vector<QToolBar*> ToolBarsInOrder() const;
   void ArrangeToolBars();
-  QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
+  // A menu entry with the caption of a setting's tool bar item that takes
+  // the user to that item.
+  QAction* AddFocusEntry(QMenu* menu, const TSettingRow& setting);
+  // The size's tool bar item takes the value of the panel's size.
+  void SizeToToolBar();
   void KeepToggleInStep(QDockWidget* panel, QAction* button);
 
   // ---- Form events and services (main_window.cpp) --------------------------

@@ -15,8 +15,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "effect_schema.h"
 #include "main_window.h"
 #include "main_window_p.h"
+#include "settings_controls.h"
 #include "widgets/bar_field.h"
 #include "widgets/bar_spin_edit.h"
 #include "widgets/color_button.h"
@@ -49,14 +51,10 @@ void TfrmTavix::CreateActions() {
   dxbAbout_ = make("dxbAbout", tr("&About"));
   dxBCopyClipBoard_ = make("dxBCopyClipBoard", tr("Copy To ClipBoard"));
 
-  dxbOuline_ = make("dxbOuline", tr("Outline"));
-  dxbVertMirror_ = make("dxbVertMirror", tr("VertMirror"));
-  dxbHorzMirror_ = make("dxbHorzMirror", tr("HorzMirror"));
-  dxbShadowEnabled_ = make("dxbShadowEnabled", tr("Shadow"));
-  for (QAction* check : {dxbOuline_, dxbVertMirror_, dxbHorzMirror_, dxbShadowEnabled_}) {
-    check->setCheckable(true);
-    check->setChecked(false);
-  }
+  dxbOuline_ = MakeBarCheck(this, SettingRow("Outline"));
+  dxbVertMirror_ = MakeBarCheck(this, SettingRow("VertMirror"));
+  dxbHorzMirror_ = MakeBarCheck(this, SettingRow("HorzMirror"));
+  dxbShadowEnabled_ = MakeBarCheck(this, SettingRow("Shadow"));
 
   connect(dxBarNew_, &QAction::triggered, this, &TfrmTavix::dxBarNewClick);
   connect(dxBarOpen_, &QAction::triggered, this, &TfrmTavix::dxBarOpenSymFileClick);
@@ -77,15 +75,10 @@ QWidget* TfrmTavix::AddToolBarField(QToolBar* bar, const QString& caption, const
   return item;
 }
 
-QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, const QString& full_name,
-                                    int minimum, int maximum, int max_chars, int width) {
-  // A tool bar number may be typed beyond its range; the window limits it.
-  auto* spin = Named(new TBarSpinEdit(bar), name);
-  spin->setRange(minimum, maximum);
-  spin->setValue(minimum > 0 ? minimum : std::min(0, maximum));
-  LimitTyping(spin, max_chars);
+QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, int width) {
+  TBarSpinEdit* spin = MakeBarSpin(bar, setting);
   if (width > 0) spin->setFixedWidth(width);
-  AddToolBarField(bar, caption, full_name, spin);
+  AddToolBarField(bar, BarShortCaption(setting), BarFullName(setting), spin);
   return spin;
 }
 
@@ -120,38 +113,36 @@ void TfrmTavix::CreateToolBars() {
   symbol_field_->setFixedWidth(QFontMetrics(large).horizontalAdvance(QStringLiteral("国国国国")) + 12);
   AddToolBarField(symbol_bar_, tr("S&ymbol"), tr("The symbol: type or paste up to 16 characters"), symbol_field_);
 
+  // The value items come from the rows of the settings table; this only
+  // places them.
   other_bar_ = make_bar("Other", tr("Other"));
   other_bar_->addAction(dxbOuline_);
-  style_combo_ = Named(new TStyleCombo(other_bar_), "dxbStyle");
-  AddToolBarField(other_bar_, tr("Style"), QString(), style_combo_);
-  AddToolBarField(other_bar_, tr("Foreground"), tr("Foreground Color"),
-                  Named(new TColorButton(tr("Foreground"), other_bar_), "dxbForegroundColor"));
-  AddToolBarField(other_bar_, tr("Background"), tr("Background Color"),
-                  Named(new TColorButton(tr("Background"), other_bar_), "dxbBackgroundColor"));
-  AddToolBarSpin(other_bar_, "dxbSize", tr("Size"), tr("Size"), 0, 280, 3);
+  const TSettingRow& style = SettingRow("Style");
+  style_combo_ = Named(new TStyleCombo(other_bar_), style.BarItem);
+  AddToolBarField(other_bar_, SettingText(style.BarCaption), QString(), style_combo_);
+  for (const char* key : {"Color", "BackColor"}) {
+    const TSettingRow& colour = SettingRow(key);
+    AddToolBarField(other_bar_, BarShortCaption(colour), BarFullName(colour), MakeBarColor(other_bar_, colour));
+  }
+  AddToolBarSpin(other_bar_, SettingRow("Size"));
   other_bar_->addSeparator();
   other_bar_->addAction(dxbVertMirror_);
   other_bar_->addAction(dxbHorzMirror_);
 
   shadow_bar_ = make_bar("Shadow", tr("Shadow"));
   shadow_bar_->addAction(dxbShadowEnabled_);
-  AddToolBarSpin(shadow_bar_, "dxbYOffset", tr("Y Offset"), tr("Shadow Y Offset"), -20, 20, 2);
-  AddToolBarSpin(shadow_bar_, "dxbXOffset", tr("X Offset"), tr("Shadow X Offset"), -20, 20, 2);
-  AddToolBarSpin(shadow_bar_, "dxbBlur", tr("Blur"), tr("Shadow Blur"), 0, 255, 3);
-  AddToolBarSpin(shadow_bar_, "dxbAlpha", tr("Alpha"), tr("Shadow Alpha"), 0, 100, 3);
-  AddToolBarField(shadow_bar_, tr("Color"), tr("Shadow Color"),
-                  Named(new TColorButton(tr("Shadow Color"), shadow_bar_), "dxbShadowColor"));
+  for (const char* key : {"ShadowOffsetY", "ShadowOffsetX", "ShadowBlur", "ShadowAlpha"})
+    AddToolBarSpin(shadow_bar_, SettingRow(key));
+  const TSettingRow& shadow_colour = SettingRow("ShadowColor");
+  AddToolBarField(shadow_bar_, BarShortCaption(shadow_colour), BarFullName(shadow_colour),
+                  MakeBarColor(shadow_bar_, shadow_colour));
   // An item without a function: kept for the scripts, not shown.
   auto* unused_combo = Named(new QComboBox(shadow_bar_), "dxBarCombo1");
   unused_combo->setToolTip(tr("New Item"));
   unused_combo->hide();
 
   effect_bar_ = make_bar("Effect", tr("Effect"));
-  AddToolBarSpin(effect_bar_, "dxbOtherAngle", tr("Angle"), tr("Angle"), -360, 360, 3);
-  AddToolBarSpin(effect_bar_, "dxbOtherAlpha", tr("Alpha"), tr("Alpha"), 0, 100, 3);
-  AddToolBarSpin(effect_bar_, "dxbOtherBlur", tr("Blur"), tr("Blur"), 0, 100, 3);
-  AddToolBarSpin(effect_bar_, "dxbNoise", tr("Noise"), tr("Noise"), 0, 255, 3);
-  AddToolBarSpin(effect_bar_, "dxbSpray", tr("Spray"), tr("Spray"), 0, 255, 3);
+  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddToolBarSpin(effect_bar_, SettingRow(key));
 
   for (QToolBar* bar : ToolBarsInOrder()) addToolBar(Qt::TopToolBarArea, bar);
 }
@@ -184,9 +175,10 @@ void TfrmTavix::ArrangeToolBars() {
   }
 }
 
-QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item) {
+QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const TSettingRow& setting) {
   // The menu entry stands for the tool bar item: it takes the user there.
-  QAction* entry = menu->addAction(caption);
+  QWidget* item = findChild<QWidget*>(QString::fromLatin1(setting.BarItem));
+  QAction* entry = menu->addAction(SettingText(setting.BarCaption));
   connect(entry, &QAction::triggered, item, [item] {
     item->setFocus(Qt::MenuBarFocusReason);
     if (auto* spin = qobject_cast<QSpinBox*>(item)) {
@@ -218,20 +210,15 @@ void TfrmTavix::CreateMenus() {
   view->addAction(dxBarShowSymbolLibrary_);
   view->addAction(dxBarSettings_);
 
-  auto item = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
   QMenu* edit = Named(bar->addMenu(tr("&Edit")), "dxBarEdit");
-  AddFocusEntry(edit, tr("Foreground"), item("dxbForegroundColor"));
-  AddFocusEntry(edit, tr("Background"), item("dxbBackgroundColor"));
-  AddFocusEntry(edit, tr("Size"), item("dxbSize"));
+  AddFocusEntry(edit, SettingRow("Color"));
+  AddFocusEntry(edit, SettingRow("BackColor"));
+  AddFocusEntry(edit, SettingRow("Size"));
   edit->addAction(dxbOuline_);
-  AddFocusEntry(edit, tr("Style"), item("dxbStyle"));
+  AddFocusEntry(edit, SettingRow("Style"));
 
   QMenu* effect = Named(bar->addMenu(tr("&Effect")), "dxBarSubSettings");
-  AddFocusEntry(effect, tr("Angle"), item("dxbOtherAngle"));
-  AddFocusEntry(effect, tr("Alpha"), item("dxbOtherAlpha"));
-  AddFocusEntry(effect, tr("Blur"), item("dxbOtherBlur"));
-  AddFocusEntry(effect, tr("Noise"), item("dxbNoise"));
-  AddFocusEntry(effect, tr("Spray"), item("dxbSpray"));
+  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddFocusEntry(effect, SettingRow(key));
 
   QMenu* help = Named(bar->addMenu(tr("&Help")), "dxbHelp");
   help->addAction(dxBarButton1_);
