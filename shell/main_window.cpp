@@ -255,6 +255,18 @@ void TfrmTavix::ApplySkinColors() {
   paint(dpDictionary_);
   paint(dpSymbolLibrary_);
   paint(dpSettings_);
+  // A switch of the tool bars that is on shows a tint of the palette's
+  // highlight, edged in it, whatever the style draws for a pressed button.
+  const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+  const QString on = QStringLiteral(
+                         "QToolButton:checked { background: rgba(%1, %2, %3, 30%); border: 1px solid %4;"
+                         " border-radius: 3px; }")
+                         .arg(highlight.red())
+                         .arg(highlight.green())
+                         .arg(highlight.blue())
+                         .arg(highlight.name());
+  for (QToolBar* bar : ToolBarsInOrder())
+    if (bar) bar->setStyleSheet(on);
 }
 
 void TfrmTavix::TrimWorkingSet() {
