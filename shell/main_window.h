@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main_window_options.h"
@@ -112,8 +113,13 @@ class TfrmTavix : public QMainWindow {
   // Enter runs TranslateWord; other keys do nothing here.
   void edWordKeyDown(int key);
   void SpeedButton1Click();
-  // The selected entry becomes the symbol; lvInfo is emptied.
+  // The selected entry becomes the symbol (lvInfo then describes it).
   void lbWordInfosClick();
+  // lvInfo describes the label's symbol: one row per (pinyin, meaning) of
+  // the scripts' GetSymbolInfo for the caption; empty for an empty caption,
+  // without the function or when it fails. Runs at every caption change,
+  // whoever sets the caption.
+  void ShowSymbolInfo();
   // A node of vtrDictTree became the focused one.
   void vtrDictTreeFocusChanged(const SymbolNode& record);
 
@@ -250,8 +256,12 @@ class TfrmTavix : public QMainWindow {
   // ---- Library and styles (main_window_library.cpp, main_window_styles.cpp)
   // vtrDictTree over the model, with its icons and focus handler.
   void ConfigureLibraryTree();
-  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list).
+  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list)
+  // and the label's caption changes (ShowSymbolInfo).
   void ConnectLibraryPanels();
+  // GetSymbolInfo(text) as (pinyin, meaning) rows; none when the scripts
+  // are not running, lack the function or fail (the error is in the console).
+  std::vector<std::pair<QString, QString>> SymbolInfoRows(const std::u16string& text);
   // A style's font name into edFontName, then lbWordInfos and the label.
   void ApplyStyleFontName(const std::string& name);
   // The style gallery and the tool bar's style list.

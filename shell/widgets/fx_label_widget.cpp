@@ -16,10 +16,7 @@ constexpr TColor kSurfaceBackground = 0x00FFFFFF;
 
 }  // namespace
 
-void TFxLabelWidget::Host::Invalidate() {
-  widget_.update();
-  widget_.NoteCaption();
-}
+void TFxLabelWidget::Host::Invalidate() { widget_.update(); }
 
 void TFxLabelWidget::Host::SizeChanged(std::int32_t width, std::int32_t height) {
   surface_.SetSize(width, height);
@@ -44,12 +41,6 @@ void TFxLabelWidget::FollowLabelSize() {
   }
   // Also when hidden (Qt then delivers the resize event only at show).
   emit sizeChanged();
-}
-
-void TFxLabelWidget::NoteCaption() {
-  if (!label_ || label_->Caption() == shown_caption_) return;
-  shown_caption_ = label_->Caption();
-  emit captionChanged();
 }
 
 void TFxLabelWidget::SetZoom(double zoom) {
@@ -86,7 +77,7 @@ TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent), host_(*this) 
   };
   host_.SizeChanged(label_->Width(), label_->Height());
   ApplyMainLabelSettings(*label_);
-  shown_caption_ = label_->Caption();
+  label_->OnCaptionChange = [this](TFxGraphicControl*) { emit captionChanged(); };
 }
 
 void TFxLabelWidget::SetUpdating(bool on) {

@@ -61,8 +61,7 @@ class TFxLabelWidget : public QWidget {
  signals:
   // The widget's size changed (the label follows its text, or the zoom).
   void sizeChanged();
-  // The label's caption changed, whoever changed it (the window, a script,
-  // a symbol file); reported once it has rendered.
+  // The caption was set (by the program or a script), before it renders.
   void captionChanged();
 
  protected:
@@ -98,11 +97,8 @@ class TFxLabelWidget : public QWidget {
   // resize notification does not hand the same size back to the label.
   bool following_label_ = false;
   double zoom_ = 1.0;
-  // The caption last reported by captionChanged.
-  std::u16string shown_caption_;
 
   void FollowLabelSize();
-  void NoteCaption();
 };
 
 // Holds a label's Updating for a scope. Switched on (value true),
