@@ -270,7 +270,8 @@ void TfrmTavix::ApplySkinColors() {
                          .arg(highlight.blue())
                          .arg(highlight.name());
   for (QToolBar* bar : ToolBarsInOrder())
-    if (bar) bar->setStyleSheet(on);
+    for (QAction* action : bar ? bar->actions() : QList<QAction*>())
+      if (QWidget* button = action->isCheckable() ? bar->widgetForAction(action) : nullptr) button->setStyleSheet(on);
 }
 
 void TfrmTavix::TrimWorkingSet() {
