@@ -18,13 +18,13 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyleOptionTab>
-#include <algorithm>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "console.h"
 #include "help.h"

@@ -6,17 +6,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -26,7 +22,6 @@
 #include "main_window_p.h"
 #include "widgets/bar_icons.h"
 #include "widgets/fx_label_widget.h"
-#include "widgets/thumbnail_view.h"
 
 namespace {
 
