@@ -15,8 +15,8 @@
 #include "main_window.h"
 #include "run_folder.h"
 #include "single_instance.h"
-#include "skin.h"
 #include "splash.h"
+#include "theme.h"
 
 Q_LOGGING_CATEGORY(lcStart, "velmora.start", QtWarningMsg)
 
@@ -70,7 +70,8 @@ int Run(int argc, char* argv[], const TCommandLine& line, const QElapsedTimer& s
 
   TEndSignals end_signals;
   TRunFolder run_folder;
-  ApplySkin(app);
+  // The look the user chose last time (the desktop's own at first).
+  ApplyTheme(StoredTheme());
 
   auto splash = std::make_unique<TfrmSplash>();
   splash->PrepareAsStartUp();

@@ -30,7 +30,6 @@
 
 void TfrmTavix::CreateDocumentCommands() {
   dxBarSaveToPng_ = MakeAction(this, "dxBarSaveToPng", tr("Export PN&G"));
-  dxBarSaveToPng_->setIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
   dxBarSaveToPngTransparent_ =
       MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (&Transparent Background)"));
   connect(dxBarSaveToPng_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(false); });
