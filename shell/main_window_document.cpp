@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -65,6 +66,29 @@ QString TitleWithMark(const QString& caption) {
   return name + QStringLiteral("[*]") + suffix;
 }
 
+// Undo and Redo in a spin edit are the document's: the keys pass the
+// edit's own text undo by, to the window's commands.
+class TUndoKeysToDocument : public QObject {
+ public:
+  TUndoKeysToDocument(QAction* undo, QAction* redo, QObject* parent) : QObject(parent), undo_(undo), redo_(redo) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+      if (undo_->shortcuts().contains(pressed) || redo_->shortcuts().contains(pressed)) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QAction* undo_;
+  QAction* redo_;
+};
+
 int RecoveryIntervalFromEnvironment() {
   bool ok = false;
   const int ms = qEnvironmentVariableIntValue("VELMORA_RECOVERY_INTERVAL", &ok);
@@ -94,6 +118,8 @@ void TfrmTavix::CreateDocument() {
   connect(fx_label_, &TFxLabelWidget::pictureChanged, document_, &TSymbolDocument::ScheduleSettle);
   // A new control in hand starts a new step.
   connect(qApp, &QApplication::focusChanged, document_, &TSymbolDocument::CloseRun);
+  auto* undo_keys = new TUndoKeysToDocument(dxBarUndo_, dxBarRedo_, this);
+  for (QAbstractSpinBox* spin : findChildren<QAbstractSpinBox*>()) spin->installEventFilter(undo_keys);
 }
 
 const void* TfrmTavix::RunSource() const {
