@@ -171,16 +171,11 @@ void TfrmTavix::UpdateUndoActions() {
 }
 
 void TfrmTavix::dxBarUndoClick() {
-  if (!document_) return;
-  // A change still waiting to be compared is a step, and it goes first.
-  document_->Settle();
-  RunGuarded([this] { document_->UndoStack()->undo(); });
+  if (document_) RunGuarded([this] { document_->Undo(); });
 }
 
 void TfrmTavix::dxBarRedoClick() {
-  if (!document_) return;
-  document_->Settle();
-  RunGuarded([this] { document_->UndoStack()->redo(); });
+  if (document_) RunGuarded([this] { document_->Redo(); });
 }
 
 // ------------------------------------------------------------- questions

@@ -90,14 +90,14 @@ void TfrmTavix::WireSettingsCycle() {
       else
         connect(check, &QCheckBox::toggled, this, guarded([this, check] { OnUpdateControlExecute(check); }));
     } else if (auto* swatch = qobject_cast<ColorSwatch*>(control)) {
-      connect(swatch, &ColorSwatch::mousePressed, this, [this, swatch](Qt::MouseButton button) {
-        RunGuarded([this, swatch, button] { spShadowMouseDown(swatch, button); });
+      connect(swatch, &ColorSwatch::mousePressed, this, [this, swatch, guarded](Qt::MouseButton button) {
+        guarded([this, swatch, button] { spShadowMouseDown(swatch, button); })();
       });
     }
     for (const TSettingChoice& choice : row->Choices)
       if (auto* radio = qobject_cast<QRadioButton*>(named(choice.PanelControl)))
-        connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
-          if (checked) RunGuarded([this, radio] { OnUpdateControlExecute(radio); });
+        connect(radio, &QRadioButton::toggled, this, [this, radio, guarded](bool checked) {
+          if (checked) guarded([this, radio] { OnUpdateControlExecute(radio); })();
         });
   }
   if (auto* button = qobject_cast<QPushButton*>(named("btnOpenPic")))

@@ -52,9 +52,11 @@ void TReplaceStep::redo() {
 void TReplaceStep::SetBeforeFile(const QString& file, const TFileStamp& stamp) {
   before_.file = file;
   before_.stamp = stamp;
+  before_.saved = true;
 }
 
 void TReplaceStep::SetAfterFile(const QString& file, const TFileStamp& stamp) {
   after_.file = file;
   after_.stamp = stamp;
+  after_.saved = true;
 }

@@ -36,12 +36,15 @@ class TReplaceStep : public QUndoCommand {
     TSymbolState state;
     QString file;
     TFileStamp stamp;
+    bool saved = false;  // the symbol was as its file has it
   };
   // The replacement is done already: the first redo does nothing.
   TReplaceStep(TSymbolDocument& document, const QString& name, TSide before, TSide after);
 
   void undo() override;
   void redo() override;
+  bool BeforeWasSaved() const { return before_.saved; }
+  bool AfterIsSaved() const { return after_.saved; }
   // The document on either side was saved under another name.
   void SetBeforeFile(const QString& file, const TFileStamp& stamp);
   void SetAfterFile(const QString& file, const TFileStamp& stamp);

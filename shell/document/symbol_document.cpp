@@ -67,6 +67,22 @@ void TSymbolDocument::Settle() {
   run_source_ = source;
 }
 
+void TSymbolDocument::Undo() {
+  Settle();
+  if (!stack_->canUndo()) return;
+  const auto* step = dynamic_cast<const TReplaceStep*>(stack_->command(stack_->index() - 1));
+  stack_->undo();
+  if (step && step->BeforeWasSaved()) stack_->setClean();
+}
+
+void TSymbolDocument::Redo() {
+  Settle();
+  if (!stack_->canRedo()) return;
+  const auto* step = dynamic_cast<const TReplaceStep*>(stack_->command(stack_->index()));
+  stack_->redo();
+  if (step && step->AfterIsSaved()) stack_->setClean();
+}
+
 void TSymbolDocument::ScheduleSettle() {
   if (started_ && !applying_) settle_timer_->start();
 }
@@ -74,7 +90,7 @@ void TSymbolDocument::ScheduleSettle() {
 bool TSymbolDocument::Replace(const QString& name, const QString& file, const std::function<bool()>& body) {
   // A change still pending is a step of its own, before this one.
   Settle();
-  TReplaceStep::TSide before{last_, file_, file_stamp_};
+  TReplaceStep::TSide before{last_, file_, file_stamp_, !IsModified()};
   bool replaced = false;
   applying_ = true;
   try {
@@ -91,7 +107,7 @@ bool TSymbolDocument::Replace(const QString& name, const QString& file, const st
     return false;
   }
   last_ = view_.CaptureState();
-  TReplaceStep::TSide after{last_, file, StampOf(file)};
+  TReplaceStep::TSide after{last_, file, StampOf(file), true};
   file_ = after.file;
   file_stamp_ = after.stamp;
   run_open_ = false;
@@ -102,7 +118,7 @@ bool TSymbolDocument::Replace(const QString& name, const QString& file, const st
 }
 
 bool TSymbolDocument::Restore(const QString& file, const std::function<bool()>& body) {
-  TReplaceStep::TSide before{last_, file_, file_stamp_};
+  TReplaceStep::TSide before{last_, file_, file_stamp_, !IsModified()};
   bool restored = false;
   applying_ = true;
   try {
@@ -120,7 +136,7 @@ bool TSymbolDocument::Restore(const QString& file, const std::function<bool()>& 
   last_ = view_.CaptureState();
   // The stamp stays empty: the restored symbol differs from the file, and
   // saving over the file is what the user is about to do.
-  TReplaceStep::TSide after{last_, file, {}};
+  TReplaceStep::TSide after{last_, file, {}, false};
   file_ = file;
   file_stamp_ = {};
   run_open_ = false;

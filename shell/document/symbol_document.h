@@ -64,6 +64,13 @@ class TSymbolDocument : public QObject {
   void Start();
   bool Started() const { return started_; }
 
+  // ---- History -------------------------------------------------------------
+  // A change still waiting to be compared becomes a step first. Undoing a
+  // New or Open returns to the symbol before it, unmodified when it was
+  // saved then; redoing one is unmodified as the command left it.
+  void Undo();
+  void Redo();
+
   // ---- Changes -------------------------------------------------------------
   // Compares the view's settings with the last known ones; a difference
   // becomes an undo step named after what changed. A step that changes the
