@@ -14,6 +14,7 @@ Run by CTest in the normal build as root (skipped otherwise: exit 77);
 the environment names the build folder, cpack and the version.
 """
 
+import gzip
 import os
 import re
 import shutil
@@ -118,6 +119,21 @@ def check_files(extracted):
           "missing: %s" % sorted(expected - names))
     check(not any(n.startswith(data) and n.endswith((".pyc", "crypto.py", "gui.py")) for n in names),
           "scripts only scrambled, no bytecode", "\n".join(sorted(names)))
+    # Every text file names its licence; the scrambled scripts do once
+    # unscrambled (each byte less the script key's shift, 13).
+    unlabelled = []
+    for name in names:
+        if not name.endswith((".py", ".co", ".html", ".desktop", ".xml", ".1.gz")):
+            continue
+        with open(os.path.join(extracted, name), "rb") as f:
+            content = f.read()
+        if name.endswith(".co"):
+            content = bytes((b - 13) % 256 for b in content)
+        elif name.endswith(".gz"):
+            content = gzip.decompress(content)
+        if b"SPDX-License-Identifier: " not in content[:300]:
+            unlabelled.append(name)
+    check(not unlabelled, "every installed text file has its SPDX licence line", "\n".join(sorted(unlabelled)))
     baked = []
     needles = {os.environ["VELMORA_BINARY_DIR"].encode(), os.environ["VELMORA_SOURCE_DIR"].encode()}
     for name in names:

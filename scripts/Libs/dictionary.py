@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The dictionary: English, pinyin and Chinese look-up, ranking, the meaning
 of a shown symbol, and the symbol library.
 
