@@ -227,7 +227,11 @@ TEST_F(DocumentTest, SavingOverAFileChangedOnDiskWarnsFirst) {
   Find<QSpinBox>("seNoise")->setValue(6);
   // Someone else writes the file meanwhile (another size, another time).
   WriteAll(Path("shared.sym"), "[Velmora Symbol]\nSomeone else's\n");
-  QFile(Path("shared.sym")).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  {
+    QFile shared(Path("shared.sym"));
+    ASSERT_TRUE(shared.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(shared.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  }
   CycleWindow().dxBarSaveSymFileClick();
   ASSERT_EQ(Dialogs().questions.size(), 1u);
   EXPECT_TRUE(Dialogs().questions[0].contains(QStringLiteral("changed on disk"))) << Dialogs().questions[0].toStdString();
