@@ -40,7 +40,7 @@ void TfrmTavix::CreateActions() {
   SetStandardKeys(dxBarOpen_, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
   dxBarSaveSymFile_ = make("dxBarSaveSymFile", tr("&Save"));
   SetStandardKeys(dxBarSaveSymFile_, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
-  dxBarSaveAs_ = make("dxBarSaveAs", tr("Save &As"));
+  dxBarSaveAs_ = make("dxBarSaveAs", tr("Save &As..."));
   SetStandardKeys(dxBarSaveAs_, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("&Export BMP"));
   // Qt has no standard key for exporting; Ctrl+E is the common one.

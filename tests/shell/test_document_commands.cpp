@@ -227,7 +227,11 @@ TEST_F(DocumentTest, SavingOverAFileChangedOnDiskWarnsFirst) {
   Find<QSpinBox>("seNoise")->setValue(6);
   // Someone else writes the file meanwhile (another size, another time).
   WriteAll(Path("shared.sym"), "[Velmora Symbol]\nSomeone else's\n");
-  QFile(Path("shared.sym")).setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+  {
+    QFile shared(Path("shared.sym"));
+    ASSERT_TRUE(shared.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(shared.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  }
   CycleWindow().dxBarSaveSymFileClick();
   ASSERT_EQ(Dialogs().questions.size(), 1u);
   EXPECT_TRUE(Dialogs().questions[0].contains(QStringLiteral("changed on disk"))) << Dialogs().questions[0].toStdString();
@@ -240,6 +244,54 @@ TEST_F(DocumentTest, SavingOverAFileChangedOnDiskWarnsFirst) {
   // Saved by this window, it is no longer changed on disk.
   CycleWindow().dxBarSaveSymFileClick();
   EXPECT_EQ(Dialogs().questions.size(), 2u);
+  Find<QSpinBox>("seNoise")->setValue(0);
+  FreshDocument();
+}
+
+TEST_F(DocumentTest, FilesOfTheCommandLineAndOfASecondStartOpenAsFileOpenDoes) {
+  FreshDocument();
+  Find<QSpinBox>("seNoise")->setValue(9);
+  Save(Path("given.sym"));
+  FreshDocument();
+
+  // A missing or damaged file: the message of File > Open, and otherwise a
+  // normal start with an untitled symbol.
+  WriteAll(Path("damaged.sym"), "[Velmora Symbol]\nVersion=1\n[Effect]\nNoise=banana\n");
+  for (const char* name : {"missing.sym", "damaged.sym"}) {
+    SCOPED_TRACE(name);
+    Dialogs().errors.clear();
+    Open(Path(name));
+    ASSERT_EQ(Dialogs().errors.size(), 1u);
+    const QString by_open = Dialogs().errors[0];
+    Dialogs().errors.clear();
+    CycleWindow().StartDocument({Path(name)});
+    ASSERT_EQ(Dialogs().errors.size(), 1u);
+    EXPECT_EQ(Dialogs().errors[0], by_open);
+    EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+    EXPECT_FALSE(Marked());
+  }
+  Dialogs().errors.clear();
+
+  // Handed over with unsaved changes: asked first; Cancel keeps everything.
+  Find<QSpinBox>("seNoise")->setValue(4);
+  Dialogs().answers.push_back(QMessageBox::Cancel);
+  CycleWindow().OpenHandedOver({Path("given.sym")});
+  ASSERT_EQ(Dialogs().questions.size(), 1u);
+  EXPECT_EQ(Dialogs().questions[0], QStringLiteral("Save changes to Untitled?"));
+  EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+  EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 4);
+
+  // Several files: the first opens, the others are named in a message.
+  Dialogs().answers.push_back(QMessageBox::Discard);
+  CycleWindow().OpenHandedOver({Path("given.sym"), Path("second.sym"), Path("third.sym")});
+  EXPECT_EQ(Title(), QStringLiteral("given[*] - Velmora"));
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 9);
+  ASSERT_EQ(Dialogs().messages.size(), 1u);
+  EXPECT_TRUE(Dialogs().messages[0].contains(Path("second.sym")) && Dialogs().messages[0].contains(Path("third.sym")))
+      << Dialogs().messages[0].toStdString();
+  EXPECT_FALSE(Dialogs().messages[0].contains(Path("given.sym")));
+  EXPECT_TRUE(Dialogs().errors.empty());
   Find<QSpinBox>("seNoise")->setValue(0);
   FreshDocument();
 }

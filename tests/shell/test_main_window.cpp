@@ -86,7 +86,7 @@ const Expected kControls[] = {
     {"dxBarOpen", "QAction", "&Open", {}, {}, {}},
     {"dxBarSaveSymFile", "QAction", "&Save", {}, {}, {}},
     {"dxBarSaveToBmp", "QAction", "&Export BMP", {}, {}, {}},
-    {"dxBarSaveAs", "QAction", "Save &As", {}, {}, {}},
+    {"dxBarSaveAs", "QAction", "Save &As...", {}, {}, {}},
     {"dxBarUndo", "QAction", "&Undo", {}, {}, {}},
     {"dxBarRedo", "QAction", "&Redo", {}, {}, {}},
     {"dxbUseAsDefault", "QAction", "Use as &Default Effect", {}, {}, {}},
@@ -449,7 +449,7 @@ TEST_F(MainWindowTest, MenusListTheirCommandsWithMnemonicsAndStandardKeys) {
   for (QAction* action : bar->actions()) titles << action->text();
   EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "Effe&ct", "&Help"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
-            QStringList({"&New", "&Open", "Open &Recent", "&Save", "Save &As", "&Export BMP", "Export PN&G",
+            QStringList({"&New", "&Open", "Open &Recent", "&Save", "Save &As...", "&Export BMP", "Export PN&G",
                          "Export PNG (&Transparent Background)", "&Print", "E&xit"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("View")),
             QStringList({"T&ranslation Panel", "Symbol &Library", "&Settings Panel", "&Pronunciation && Meaning",

@@ -300,8 +300,10 @@ TEST(RecoveryCopy, LeftOversAreTheCopiesOfEndedRunsNewestFirst) {
     QFile file(folder.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Velmora Symbol]\n");
+    // The time is set on the open file, after what was written reached it.
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-age_seconds), QFileDevice::FileModificationTime));
     file.close();
-    file.setFileTime(QDateTime::currentDateTime().addSecs(-age_seconds), QFileDevice::FileModificationTime);
     if (!note.isNull()) {
       QFile source(folder.filePath(QString(name).replace(QStringLiteral(".sym"), QStringLiteral(".source"))));
       ASSERT_TRUE(source.open(QIODevice::WriteOnly));
