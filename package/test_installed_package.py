@@ -112,11 +112,15 @@ def check_files(extracted):
     data = "usr/share/velmora/"
     expected = {"usr/bin/velmora", "usr/bin/velmora-render", data + "crypto.co", data + "gui.co",
                 data + "Libs/effect_schema.py", data + "Libs/symfile.py", data + "data/velmora.db",
-                data + "help/index.html", "usr/share/applications/%s.desktop" % APP_ID,
+                data + "help/index.html", data + "help/pictures/shadow.png", "usr/share/applications/%s.desktop" % APP_ID,
                 "usr/share/mime/packages/%s.xml" % APP_ID, "usr/share/man/man1/velmora.1.gz",
                 "usr/share/doc/velmora/copyright"}
     check(expected <= names, "the package holds the program, its data and its desktop files",
           "missing: %s" % sorted(expected - names))
+    with open(os.path.join(extracted, data, "help/index.html"), encoding="utf-8") as f:
+        pictures = {data + "help/" + src for src in re.findall(r'<img[^>]* src="([^"]+)"', f.read())}
+    check(pictures and pictures <= names, "every picture of the help is installed",
+          "missing: %s" % sorted(pictures - names))
     check(not any(n.startswith(data) and n.endswith((".pyc", "crypto.py", "gui.py")) for n in names),
           "scripts only scrambled, no bytecode", "\n".join(sorted(names)))
     # Every text file names its licence; the scrambled scripts do once
