@@ -100,9 +100,9 @@ def check_control(deb):
             check(False, "Depends entry %r is one package" % item)
         else:
             depends[m.group(1)] = m.group(2) or ""
-    check(set(depends) == EXPECTED_LIBRARIES | EXPECTED_OTHERS, "Depends lists the expected packages",
-          "missing: %s\nunexpected: %s" % (sorted(EXPECTED_LIBRARIES | EXPECTED_OTHERS - set(depends)),
-                                          sorted(set(depends) - EXPECTED_LIBRARIES - EXPECTED_OTHERS)))
+    expected = EXPECTED_LIBRARIES | EXPECTED_OTHERS
+    check(set(depends) == expected, "Depends lists the expected packages",
+          "missing: %s\nunexpected: %s" % (sorted(expected - set(depends)), sorted(set(depends) - expected)))
     check(all(depends.get(lib, "").startswith("(>=") for lib in EXPECTED_LIBRARIES),
           "every library comes with its lowest version", fields["Depends"])
 
@@ -112,9 +112,9 @@ def check_files(extracted):
     data = "usr/share/velmora/"
     expected = {"usr/bin/velmora", "usr/bin/velmora-render", data + "crypto.co", data + "gui.co",
                 data + "Libs/effect_schema.py", data + "Libs/symfile.py", data + "data/velmora.db",
-                data + "help/index.html", data + "help/pictures/shadow.png", "usr/share/applications/%s.desktop" % APP_ID,
-                "usr/share/mime/packages/%s.xml" % APP_ID, "usr/share/man/man1/velmora.1.gz",
-                "usr/share/doc/velmora/copyright"}
+                data + "help/index.html", data + "help/pictures/shadow.png",
+                "usr/share/applications/%s.desktop" % APP_ID, "usr/share/mime/packages/%s.xml" % APP_ID,
+                "usr/share/man/man1/velmora.1.gz", "usr/share/doc/velmora/copyright"}
     check(expected <= names, "the package holds the program, its data and its desktop files",
           "missing: %s" % sorted(expected - names))
     with open(os.path.join(extracted, data, "help/index.html"), encoding="utf-8") as f:
