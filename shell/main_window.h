@@ -300,6 +300,10 @@ class TfrmTavix : public QMainWindow, private TSymbolView {
   void ApplyState(const TSymbolState& state) override;
   void WriteSymbolFile(const QString& path) override;
   const void* RunSource() const override;
+  // Runs a change that origin (a control of the window) makes, then lets
+  // the document take it as a step once the outermost change ends. Typing
+  // or dragging merges only into steps of the control the change came from.
+  void ChangeFrom(QObject* origin, const std::function<void()>& body);
   void UpdateCaption();
   void UpdateUndoActions();
   bool Save();
@@ -409,8 +413,10 @@ class TfrmTavix : public QMainWindow, private TSymbolView {
   std::vector<std::string> temp_files_;
 
   TSymbolDocument* document_ = nullptr;
-  // Settings handlers running (nested ones included).
+  // Settings handlers running (nested ones included), and the control the
+  // outermost one runs for.
   int handler_depth_ = 0;
+  QObject* change_origin_ = nullptr;
   // Set by EndWithoutAsking: the window closes without questions.
   bool ending_without_asking_ = false;
   // The panels' layout came from the user's settings.

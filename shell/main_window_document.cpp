@@ -124,12 +124,24 @@ void TfrmTavix::CreateDocument() {
 
 const void* TfrmTavix::RunSource() const {
   // Typing or dragging in a spin edit or a text field of this window makes
-  // one step; a click on anything else is a step of its own.
+  // one step, when the change comes from the control in hand; a click on
+  // anything else (a tool bar button takes no focus) is a step of its own.
   QWidget* focus = QApplication::focusWidget();
-  if (!focus || focus->window() != this) return nullptr;
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus->parentWidget())) return spin;
-  if (qobject_cast<QAbstractSpinBox*>(focus) || qobject_cast<QLineEdit*>(focus)) return focus;
+  if (!focus || focus->window() != this || !change_origin_) return nullptr;
+  QWidget* control = qobject_cast<QAbstractSpinBox*>(focus->parentWidget()) ? focus->parentWidget() : focus;
+  if (control != change_origin_) return nullptr;
+  if (qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QLineEdit*>(control)) return control;
   return nullptr;
+}
+
+void TfrmTavix::ChangeFrom(QObject* origin, const std::function<void()>& body) {
+  QObject* const outer = change_origin_;
+  if (handler_depth_++ == 0) change_origin_ = origin;
+  RunGuarded(body);
+  if (--handler_depth_ == 0) {
+    if (!Updating && document_) RunGuarded([this] { document_->Settle(); });
+    change_origin_ = outer;
+  }
 }
 
 void TfrmTavix::WriteSymbolFile(const QString& path) {

@@ -68,13 +68,7 @@ void TfrmTavix::WireSettingsCycle() {
   // is shown, and the window goes on. When the outermost one ends, the
   // document takes what changed as a step (also a value that renders
   // nothing, such as one of a switched-off shadow).
-  auto guarded = [this](auto body) {
-    return [this, body](auto&&...) {
-      ++handler_depth_;
-      RunGuarded(body);
-      if (--handler_depth_ == 0 && !Updating && document_) document_->Settle();
-    };
-  };
+  auto guarded = [this](auto body) { return [this, body](auto&&...) { ChangeFrom(sender(), body); }; };
 
   // Each setting's panel control runs an update; a group's switch first
   // switches its group. A radio button that gets chosen notifies; the one

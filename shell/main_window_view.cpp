@@ -268,7 +268,8 @@ void TfrmTavix::edSymbolApply() {
   if (symbol_timer_) symbol_timer_->stop();
   const std::u16string text = SymbolText(symbol_field_->text()).toStdU16String();
   if (text.empty() || text == fx_label_->Caption()) return;
-  ChangeMainText(text);
+  // Typing in the field is a run of one step.
+  ChangeFrom(symbol_field_, [&] { ChangeMainText(text); });
 }
 
 void TfrmTavix::LabelCaptionChanged() {

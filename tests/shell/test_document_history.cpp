@@ -206,6 +206,10 @@ TEST_F(HistoryTest, EveryRowOfTheSettingsTableUndoesAndRedoesWithOneRendering) {
 
 TEST_F(HistoryTest, ClearingTheTexturePictureIsAStepToo) {
   Find<QCheckBox>("cbTexture")->setChecked(true);
+  // A spin edit in hand does not make the buttons' steps one run.
+  QApplication::setActiveWindow(&CycleWindow());
+  Find<QSpinBox>("seNoise")->setFocus();
+  QApplication::processEvents();
   Dialogs().fileAnswers.push_back(Bitmap(QStringLiteral("stone.bmp"), Qt::darkGray));
   Find<QPushButton>("btnOpenPic")->click();
   const QImage textured = LabelPicture();
@@ -216,6 +220,8 @@ TEST_F(HistoryTest, ClearingTheTexturePictureIsAStepToo) {
   Trigger("dxBarUndo");
   EXPECT_FALSE(Find<TPictureBox>("imTexturePreview")->isEmpty());
   EXPECT_EQ(LabelPicture(), textured);
+  EXPECT_EQ(History().undoText(), QStringLiteral("Texture Picture"));
+  CycleWindow().setFocus();
 }
 
 TEST_F(HistoryTest, TypingOrDraggingInOneSpinEditIsOneStep) {
@@ -268,16 +274,25 @@ TEST_F(HistoryTest, TheSymbolTextIsAStepWhereverItComesFromAndTypingMerges) {
   QApplication::processEvents();
   EXPECT_EQ(History().undoText(), QStringLiteral("Symbol Text"));
   const int steps = History().count();
-  // Typed into a text field: one step for the run.
-  auto* field = Find<QLineEdit>("edWord");
+  // Typed into the symbol field: one step for the run.
+  auto* field = Find<QLineEdit>("edSymbol");
   QApplication::setActiveWindow(&CycleWindow());
   field->setFocus();
   QApplication::processEvents();
   for (const char16_t* text : {u"一", u"一二", u"一二三"}) {
-    CycleWindow().ChangeMainText(text);
+    field->setText(QString::fromStdU16String(text));
+    CycleWindow().edSymbolApply();
     QApplication::processEvents();
   }
+  EXPECT_EQ(TheLabel().Caption(), std::u16string(u"一二三"));
   EXPECT_EQ(History().count(), steps + 1);
+  // The same setting from elsewhere while the field is in hand: a step of
+  // its own.
+  host->Execute("spam.MainForm.FxLabel1.Caption = u'\\u6728'\n");
+  QApplication::processEvents();
+  EXPECT_EQ(History().count(), steps + 2);
+  Trigger("dxBarUndo");
+  EXPECT_EQ(TheLabel().Caption(), std::u16string(u"一二三"));
   Trigger("dxBarUndo");
   EXPECT_EQ(TheLabel().Caption(), std::u16string(u"火"));
   Trigger("dxBarUndo");
