@@ -3,11 +3,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
+#include "app_icon.h"
+#include "command_line.h"
+#include "end_signals.h"
 #include "main_window.h"
+#include "run_folder.h"
 #include "single_instance.h"
 #include "splash.h"
 #include "theme.h"
@@ -35,19 +41,35 @@ class StartupReporter : public QObject {
   bool reported_ = false;
 };
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  QElapsedTimer since_main;
-  since_main.start();
+// The program with its window. Sets ending_signal when a signal ended it;
+// everything (window, temporary folder, socket) is cleaned up on return.
+int Run(int argc, char* argv[], const TCommandLine& line, const QElapsedTimer& since_main, int& ending_signal) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+  QApplication::setWindowIcon(AppIcon());
 
-  // One instance per user: a second start hands its command line over and
-  // ends before showing anything.
+  // Files named relative to the folder of this start, which a running
+  // window (started elsewhere) does not know.
+  QStringList files;
+  for (const std::string& file : line.files) files << QFileInfo(QString::fromLocal8Bit(file)).absoluteFilePath();
+
+  // One instance per user: a second start hands its files over and ends
+  // before showing anything.
   TSingleInstance instance(TSingleInstance::DefaultServerName());
-  if (!instance.Claim(QApplication::arguments())) return 0;
+  switch (instance.ClaimOrHandOver(files)) {
+    case TSingleInstance::Claim::HandedOver:
+      return kExitOk;
+    case TSingleInstance::Claim::NoAnswer:
+      std::fprintf(stderr, "velmora: a Velmora window is running but does not answer\n");
+      return kExitFailure;
+    case TSingleInstance::Claim::First:
+      break;
+  }
 
+  TEndSignals end_signals;
+  TRunFolder run_folder;
   // The look the user chose last time (the desktop's own at first).
   ApplyTheme(StoredTheme());
 
@@ -58,10 +80,15 @@ int main(int argc, char* argv[]) {
 
   // Making the window starts the script host and runs the scripts; when
   // that fails the error has been shown and the program ends.
-  TfrmTavix window;
-  if (!window.Started()) return 1;
-  // The running instance ignores the command line it is handed; it only comes to the front.
-  QObject::connect(&instance, &TSingleInstance::activationRequested, &window, [&window] { window.BringToFront(); });
+  TfrmTavixOptions options;
+  options.tempFolder = run_folder.Path().toStdString();
+  TfrmTavix window(nullptr, options);
+  if (!window.Started()) return kExitFailure;
+  QApplication::setQuitOnLastWindowClosed(false);
+  QObject::connect(&window, &TfrmTavix::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(&instance, &TSingleInstance::activationRequested, &window,
+                   [&window](const QStringList& handed) { window.OpenHandedOver(handed); });
+  QObject::connect(&end_signals, &TEndSignals::endRequested, &window, [&window] { window.EndWithoutAsking(); });
 
   splash->hide();
   splash.reset();
@@ -70,5 +97,36 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsSet("VELMORA_REPORT_STARTUP")) window.installEventFilter(&reporter);
   window.show();
   qCDebug(lcStart) << "main window shown";
-  return QApplication::exec();
+  // Once the window is up: the recovery copy of a crashed run, then the
+  // files of the command line.
+  QTimer::singleShot(0, &window, [&window, files] { window.StartDocument(files); });
+  const int code = QApplication::exec();
+  ending_signal = end_signals.Received();
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QElapsedTimer since_main;
+  since_main.start();
+  // Read before the application object: --help and --version need no display.
+  const TCommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case TCommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return kExitOk;
+    case TCommandLine::Action::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return kExitOk;
+    case TCommandLine::Action::Misuse:
+      std::fprintf(stderr, "velmora: %s\n%s", line.error.c_str(), UsageText().c_str());
+      return kExitMisuse;
+    case TCommandLine::Action::Run:
+      break;
+  }
+  int ending_signal = 0;
+  const int code = Run(argc, argv, line, since_main, ending_signal);
+  if (ending_signal) TEndSignals::EndBySignal(ending_signal);
+  return code;
 }

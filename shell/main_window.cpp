@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
@@ -25,13 +27,16 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "console.h"
-#include "help.h"
+#include "help_window.h"
 #include "label_layout.h"
 #include "script_host.h"
 #include "splash.h"
 #include "widgets/fx_label_widget.h"
+
+Q_LOGGING_CATEGORY(lcWindow, "velmora.window", QtWarningMsg)
 
 TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(parent), options_(std::move(options)) {
   setObjectName(QStringLiteral("frmTavix"));
@@ -64,16 +69,29 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
     move(frame.topLeft());
   }
 
+  CreateDocument();
+
   StartScriptHost();
   // A failed start ends the program; the window is never shown.
-  if (!started_) return;
-  // An error in FormCreate skips the rest of it.
-  RunGuarded([this] { FormCreate(); });
-  // The start-up symbol's pronunciation and meaning.
-  ShowSymbolInfo();
+  if (started_) {
+    // An error in FormCreate skips the rest of it.
+    RunGuarded([this] { FormCreate(); });
+    // What the user kept from earlier runs; the saved default effect wins
+    // over the one the scripts took from the label.
+    RunGuarded([this] {
+      RestoreWindowSettings();
+      LoadDefaultEffect();
+    });
+    // The start-up symbol's pronunciation and meaning.
+    ShowSymbolInfo();
+  }
+  // The symbol as it is now is the untitled start of the document.
+  document_->Start();
 }
 
 TfrmTavix::~TfrmTavix() {
+  // Nothing the controls do while they go is a change of the document.
+  delete std::exchange(document_, nullptr);
   FormDestroy();
   // The controls go first; the script host, which may still hold references
   // to them through the scripts, shuts down after them.
@@ -92,6 +110,7 @@ TfrmTavix::~TfrmTavix() {
 ScriptHost* TfrmTavix::Scripts() const { return host_ && host_->IsRunning() ? host_.get() : nullptr; }
 
 void TfrmTavix::ShowError(const QString& text) {
+  qCDebug(lcWindow) << "error:" << text;
   if (options_.showError)
     options_.showError(text);
   else
@@ -162,7 +181,7 @@ void TfrmTavix::resizeEvent(QResizeEvent* event) {
 
 void TfrmTavix::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!docks_sized_) {
+  if (!docks_sized_ && !layout_restored_) {
     // The panels' designed sizes; the layout settles on them once shown.
     docks_sized_ = true;
     // The library is at least wide enough for the tabs of both its panels,
@@ -297,7 +316,15 @@ void TfrmTavix::dxBarShowSymbolLibraryClick() { TogglePanel(dpSymbolLibrary_, dx
 void TfrmTavix::dxBarShowDictionaryClick() { TogglePanel(dpDictionary_, dxBarShowDictionary_); }
 void TfrmTavix::dxBarSettingsClick() { TogglePanel(dpSettings_, dxBarSettings_); }
 
-void TfrmTavix::dxBarButton1Click() { OpenHelpPage(); }
+void TfrmTavix::dxBarShowInfoClick() { TogglePanel(dxCInfo_, dxBarShowInfo_); }
+
+void TfrmTavix::dxBarButton1Click() {
+  // The help shipped beside the program, in the program's own help window.
+  const QString folder = options_.programPath.empty()
+                             ? QString()
+                             : QFileInfo(QString::fromStdString(options_.programPath)).absolutePath();
+  ShowHelp(this, HelpPagePath(folder));
+}
 
 void TfrmTavix::dxbAboutClick() {
   TfrmSplash about(this);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/symbol_document.h"
 #include "main_window_options.h"
 #include "theme.h"
 
@@ -40,7 +41,7 @@ class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
 
-class TfrmTavix : public QMainWindow {
+class TfrmTavix : public QMainWindow, private TSymbolView {
   Q_OBJECT
   // The settings cycle's re-entrancy guard, also for the scripts.
   Q_PROPERTY(bool Updating MEMBER Updating)
@@ -79,7 +80,8 @@ class TfrmTavix : public QMainWindow {
 
   // Re-entrancy guard of the settings cycle.
   bool Updating = false;
-  // The caption the symbol file commands work with.
+  // The caption of the document's file ("name - Velmora", "Untitled -
+  // Velmora"); the window's title is this with the modification mark.
   std::string CaptionText;
 
   // ---- Script host and console (main_window_scripts.cpp) -------------------
@@ -100,6 +102,31 @@ class TfrmTavix : public QMainWindow {
   void btnClearPicClick();
   void OnToolbarSettingsChanged(QObject* sender);
   void EnableShadowBarItems(bool value);
+
+  // ---- The document (main_window_document.cpp) ----------------------------
+  TSymbolDocument* Document() const { return document_; }
+  // Once the window is shown: offers the recovery copy a crashed run left,
+  // then opens the files of the command line.
+  void StartDocument(const QStringList& files);
+  // Another start handed these files over: the window comes to the front
+  // and opens the first (asking about unsaved changes first); the others
+  // are named in a message.
+  void OpenHandedOver(const QStringList& files);
+  // Opens a symbol file without a dialog as File > Open does; false when it
+  // was not opened (the error has been shown).
+  bool OpenSymbolFile(const QString& path);
+  // Asks "Save changes to NAME?" when the symbol has unsaved changes; true
+  // when the caller may go on (saved or discarded), false on Cancel or a
+  // failed save.
+  bool MaybeSave();
+  // Offers the newest recovery copy of an ended run (Restore or Discard).
+  void OfferRecovery();
+  // Ends the program without asking anything (a signal): the recovery copy
+  // of unsaved changes stays for the next start.
+  void EndWithoutAsking();
+  // The recently opened and saved files, the newest first.
+  QStringList RecentFiles() const;
+  void OpenRecentFile(const QString& path);
 
   // ---- Document and output commands (main_window_commands.cpp) -------------
   void dxBarSaveToPngClick(bool transparent);
@@ -158,20 +185,31 @@ class TfrmTavix : public QMainWindow {
   void dxBarNewClick();
   void dxBarOpenSymFileClick();
   void dxBarSaveSymFileClick();
+  void dxBarSaveAsClick();
+  void dxBarUndoClick();
+  void dxBarRedoClick();
+  void dxbUseAsDefaultClick();
   void dxBarSaveToBmpClick();
   void dxBarPrintClick();
+  void dxBCopyClipBoardClick();
   void CopyToClipboard();
 
   // Window services (main_window.cpp).
   void dxBarShowSymbolLibraryClick();
   void dxBarShowDictionaryClick();
   void dxBarSettingsClick();
+  void dxBarShowInfoClick();
   void dxBarButton1Click();  // Help
   void dxbAboutClick();
   void dxBarExitClick();
   void tmrClearMemTimer();
 
+ signals:
+  // The window was closed for good (the program ends).
+  void ended();
+
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -214,7 +252,9 @@ class TfrmTavix : public QMainWindow {
   void ArrangeToolBars();
   // A menu entry with the caption of a setting's tool bar item that takes
   // the user to that item.
-  QAction* AddFocusEntry(QMenu* menu, const TSettingRow& setting);
+  // An entry of menu that takes the user to the setting's tool bar item;
+  // mnemonic is the caption's character the entry's mnemonic falls on.
+  QAction* AddFocusEntry(QMenu* menu, const TSettingRow& setting, QChar mnemonic);
   // The size's tool bar item takes the value of the panel's size.
   void SizeToToolBar();
   void KeepToggleInStep(QDockWidget* panel, QAction* button);
@@ -253,6 +293,38 @@ class TfrmTavix : public QMainWindow {
   // then copies its text itself.
   bool TextFieldCopies() const;
 
+  // ---- The document (main_window_document.cpp, main_window_state.cpp) -----
+  void CreateDocument();
+  // The settings as the document keeps them, and back (TSymbolView).
+  TSymbolState CaptureState() override;
+  void ApplyState(const TSymbolState& state) override;
+  void WriteSymbolFile(const QString& path) override;
+  const void* RunSource() const override;
+  // Runs a change that origin (a control of the window) makes, then lets
+  // the document take it as a step once the outermost change ends. Typing
+  // or dragging merges only into steps of the control the change came from.
+  void ChangeFrom(QObject* origin, const std::function<void()>& body);
+  void UpdateCaption();
+  void UpdateUndoActions();
+  bool Save();
+  bool SaveAs();
+  bool SaveTo(const QString& file);
+  void OpenFiles(const QStringList& files);
+  void FillRecentMenu();
+  void AddRecentFile(const QString& path);
+  // A question with the given buttons; the button chosen.
+  int Ask(const QString& text, int buttons, int default_button);
+  void Inform(const QString& text);
+  // A note in the console (and on stderr) for what needs no box.
+  void Note(const QString& text);
+  // The window's size, place and panels, the last style and the default
+  // effect, kept in the user's settings.
+  void RestoreWindowSettings();
+  void SaveWindowSettings();
+  // The default effect of Effect > Use as Default Effect, saved in an
+  // earlier run: onto the label and into the scripts, for New.
+  void LoadDefaultEffect();
+
   // ---- Library and styles (main_window_library.cpp, main_window_styles.cpp)
   // vtrDictTree over the model, with its icons and focus handler.
   void ConfigureLibraryTree();
@@ -281,6 +353,12 @@ class TfrmTavix : public QMainWindow {
   QAction* dxBarNew_ = nullptr;
   QAction* dxBarOpen_ = nullptr;
   QAction* dxBarSaveSymFile_ = nullptr;
+  QAction* dxBarSaveAs_ = nullptr;
+  QMenu* dxBarOpenRecent_ = nullptr;
+  QAction* dxBarUndo_ = nullptr;
+  QAction* dxBarRedo_ = nullptr;
+  QAction* dxBarShowInfo_ = nullptr;
+  QAction* dxbUseAsDefault_ = nullptr;
   QAction* dxBarSaveToBmp_ = nullptr;
   QAction* dxBarSaveToPng_ = nullptr;
   QAction* dxBarSaveToPngTransparent_ = nullptr;
@@ -296,7 +374,6 @@ class TfrmTavix : public QMainWindow {
   QAction* dxbVertMirror_ = nullptr;
   QAction* dxbHorzMirror_ = nullptr;
   QAction* dxbShadowEnabled_ = nullptr;
-  class QShortcut* JvApplicationHotKey1_ = nullptr;
   // The picture was copied by the shortcut on this press of Ctrl+C.
   bool copied_on_press_ = false;
 
@@ -334,6 +411,16 @@ class TfrmTavix : public QMainWindow {
 
   // Files the scripts made and the program deletes at exit.
   std::vector<std::string> temp_files_;
+
+  TSymbolDocument* document_ = nullptr;
+  // Settings handlers running (nested ones included), and the control the
+  // outermost one runs for.
+  int handler_depth_ = 0;
+  QObject* change_origin_ = nullptr;
+  // Set by EndWithoutAsking: the window closes without questions.
+  bool ending_without_asking_ = false;
+  // The panels' layout came from the user's settings.
+  bool layout_restored_ = false;
 
   TfrmTavixOptions options_;
   std::unique_ptr<ScriptHost> host_;

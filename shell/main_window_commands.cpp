@@ -1,7 +1,7 @@
-// The document commands (New, Open, Save) and the output commands (Export
-// BMP and PNG, Print, Copy with its keys). Symbol files are read and written
-// by the scripts; the window asks for the path and passes it on. Every
-// output is the label's own picture, pixel for pixel.
+// The output commands (Export BMP and PNG, Print, Copy with its keys) and
+// the file dialogs of the window. Every output is the label's own picture,
+// pixel for pixel. The document's own commands (New, Open, Save) are in
+// main_window_document.cpp.
 
 #include "main_window.h"
 
@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
@@ -27,30 +26,12 @@
 #include "widgets/bitmap_image.h"
 #include "widgets/fx_label_widget.h"
 
-namespace {
-
-// Repaints the window and the label when a command ends, also by an error.
-class TRepaintOnExit {
- public:
-  TRepaintOnExit(QWidget* window, QWidget* label) : window_(window), label_(label) {}
-  ~TRepaintOnExit() {
-    if (window_) window_->update();
-    if (label_) label_->update();
-  }
-
- private:
-  QWidget* window_;
-  QWidget* label_;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------- creation
 
 void TfrmTavix::CreateDocumentCommands() {
-  dxBarSaveToPng_ = MakeAction(this, "dxBarSaveToPng", tr("Export PNG"));
+  dxBarSaveToPng_ = MakeAction(this, "dxBarSaveToPng", tr("Export PN&G"));
   dxBarSaveToPngTransparent_ =
-      MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (Transparent Background)"));
+      MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (&Transparent Background)"));
   connect(dxBarSaveToPng_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(false); });
   connect(dxBarSaveToPngTransparent_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(true); });
 
@@ -68,16 +49,6 @@ void TfrmTavix::CreateDocumentCommands() {
     fast_bar_->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, dxBarSaveToPng_);
   }
 
-  // Ctrl+C copies the picture while this window is the active one; in
-  // another window the key is that window's.
-  JvApplicationHotKey1_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
-  JvApplicationHotKey1_->setObjectName(QStringLiteral("JvApplicationHotKey1"));
-  JvApplicationHotKey1_->setContext(Qt::WindowShortcut);
-  connect(JvApplicationHotKey1_, &QShortcut::activated, this, [this] {
-    if (!isActiveWindow() || TextFieldCopies()) return;
-    copied_on_press_ = true;
-    RunGuarded([this] { CopyToClipboard(); });
-  });
   if (auto* test_button = findChild<QPushButton*>(QStringLiteral("btntestbtn")))
     connect(test_button, &QPushButton::clicked, this, [this] { RunGuarded([this] { CopyToClipboard(); }); });
 }
@@ -98,60 +69,6 @@ std::optional<QString> TfrmTavix::ChooseFile(const TFileDialogRequest& request) 
 }
 
 // ---------------------------------------------------------------- commands
-
-void TfrmTavix::dxBarNewClick() {
-  RunGuarded([this] {
-    if (!fx_label_) return;
-    {
-      // The empty caption and the default effect render once together.
-      TScopedFlag once = HoldLabelUpdating(fx_label_);
-      fx_label_->SetCaption(std::u16string());
-      if (Scripts()) host_->ApplyDefaultEffect();
-    }
-    // The panel, its groups and the tool bar show the default again.
-    RefreshControls();
-    LabelReposition();
-  });
-}
-
-void TfrmTavix::dxBarOpenSymFileClick() {
-  RunGuarded([this] {
-    const std::optional<QString> path =
-        ChooseFile({QStringLiteral("dlgOpen1"), false, tr("Symbol Files (*.sym)"), QString()});
-    if (!path || !Scripts()) return;
-    TRepaintOnExit repaint(this, fx_label_);
-    const std::string file = path->toStdString();
-    bool ok = false;
-    {
-      // The file's settings render once, whatever number of them changes.
-      TScopedFlag once = HoldLabelUpdating(fx_label_);
-      ok = ToBoolean(host_->CallScript(ScriptFunction::LoadSymFile, {file}));
-    }
-    // The panel's groups and the tool bar follow the loaded symbol.
-    RefreshControls();
-    LabelReposition();
-    if (ok) {
-      CaptionText = ToString8(host_->CallScript(ScriptFunction::ExtractFilename, {file}));
-      setWindowTitle(QString::fromStdString(CaptionText));
-    }
-  });
-}
-
-void TfrmTavix::dxBarSaveSymFileClick() {
-  RunGuarded([this] {
-    std::optional<QString> path =
-        ChooseFile({QStringLiteral("dlgSave1"), true, tr("Symbol Files (*.sym)"), QStringLiteral("sym")});
-    if (!path || !Scripts()) return;
-    const std::string file = WithDefaultExtension(path->toStdString(), "sym");
-    {
-      TRepaintOnExit repaint(this, nullptr);
-      // The scripts write through a temporary file: a failure leaves the
-      // old file as it was and raises with the reason, shown to the user.
-      host_->CallScript(ScriptFunction::SaveSymFile, {file, fx_label_->Caption()});
-    }
-    setWindowTitle(QString::fromStdString(CaptionText));
-  });
-}
 
 void TfrmTavix::dxBarSaveToBmpClick() {
   RunGuarded([this] {
@@ -191,6 +108,15 @@ void TfrmTavix::dxBarPrintClick() {
     else
       ShowPrintPreview(this, picture);
   });
+}
+
+void TfrmTavix::dxBCopyClipBoardClick() {
+  // By its key (Ctrl+C while this window is the active one) or from the
+  // menu. A text field with a selection takes the key itself.
+  if (TextFieldCopies()) return;
+  // The release of the keys must not copy a second time.
+  if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) copied_on_press_ = true;
+  RunGuarded([this] { CopyToClipboard(); });
 }
 
 void TfrmTavix::CopyToClipboard() {

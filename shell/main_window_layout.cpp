@@ -33,25 +33,49 @@ constexpr int kClearMemIntervalMs = 10000;
 
 void TfrmTavix::CreateActions() {
   auto make = [this](const char* name, const QString& caption) { return MakeAction(this, name, caption); };
+  // The desktop's standard keys; every menu entry has a mnemonic of its own.
   dxBarNew_ = make("dxBarNew", tr("&New"));
+  SetStandardKeys(dxBarNew_, QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N));
   dxBarOpen_ = make("dxBarOpen", tr("&Open"));
+  SetStandardKeys(dxBarOpen_, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
   dxBarSaveSymFile_ = make("dxBarSaveSymFile", tr("&Save"));
-  dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("Export BMP"));
+  SetStandardKeys(dxBarSaveSymFile_, QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S));
+  dxBarSaveAs_ = make("dxBarSaveAs", tr("Save &As..."));
+  SetStandardKeys(dxBarSaveAs_, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("&Export BMP"));
+  // Qt has no standard key for exporting; Ctrl+E is the common one.
+  dxBarSaveToBmp_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   dxBarPrint_ = make("dxBarPrint", tr("&Print"));
+  SetStandardKeys(dxBarPrint_, QKeySequence::Print, QKeySequence(Qt::CTRL | Qt::Key_P));
   dxBarExit_ = make("dxBarExit", tr("E&xit"));
-  dxBarShowDictionary_ = make("dxBarShowDictionary", tr("Translation Panel"));
-  dxBarShowSymbolLibrary_ = make("dxBarShowSymbolLibrary", tr("Symbol Library"));
-  dxBarSettings_ = make("dxBarSettings", tr("Settings Panel"));
-  for (QAction* toggle : {dxBarShowDictionary_, dxBarShowSymbolLibrary_, dxBarSettings_}) {
+  SetStandardKeys(dxBarExit_, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+  dxBarUndo_ = make("dxBarUndo", tr("&Undo"));
+  SetStandardKeys(dxBarUndo_, QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  dxBarUndo_->setEnabled(false);
+  dxBarRedo_ = make("dxBarRedo", tr("&Redo"));
+  QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+  for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+    if (!redo_keys.contains(key)) redo_keys << key;
+  dxBarRedo_->setShortcuts(redo_keys);
+  dxBarRedo_->setEnabled(false);
+  dxBarShowDictionary_ = make("dxBarShowDictionary", tr("T&ranslation Panel"));
+  dxBarShowSymbolLibrary_ = make("dxBarShowSymbolLibrary", tr("Symbol &Library"));
+  dxBarSettings_ = make("dxBarSettings", tr("&Settings Panel"));
+  dxBarShowInfo_ = make("dxBarShowInfo", tr("&Pronunciation && Meaning"));
+  for (QAction* toggle : {dxBarShowDictionary_, dxBarShowSymbolLibrary_, dxBarSettings_, dxBarShowInfo_}) {
     toggle->setCheckable(true);
     toggle->setChecked(true);
   }
   dxBarButton1_ = make("dxBarButton1", tr("&Help"));
-  dxBarButton1_->setShortcut(QKeySequence::HelpContents);
+  SetStandardKeys(dxBarButton1_, QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
   dxbAbout_ = make("dxbAbout", tr("&About"));
-  dxBCopyClipBoard_ = make("dxBCopyClipBoard", tr("Copy To ClipBoard"));
+  dxBCopyClipBoard_ = make("dxBCopyClipBoard", tr("&Copy To ClipBoard"));
+  SetStandardKeys(dxBCopyClipBoard_, QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C));
+  dxbUseAsDefault_ = make("dxbUseAsDefault", tr("Use as &Default Effect"));
 
   dxbOuline_ = MakeBarCheck(this, SettingRow("Outline"));
+  // The Edit menu holds it too, with a mnemonic of its own there.
+  dxbOuline_->setText(WithMnemonic(dxbOuline_->text(), QLatin1Char('O')));
   dxbVertMirror_ = MakeBarCheck(this, SettingRow("VertMirror"));
   dxbHorzMirror_ = MakeBarCheck(this, SettingRow("HorzMirror"));
   dxbShadowEnabled_ = MakeBarCheck(this, SettingRow("Shadow"));
@@ -59,6 +83,11 @@ void TfrmTavix::CreateActions() {
   connect(dxBarNew_, &QAction::triggered, this, &TfrmTavix::dxBarNewClick);
   connect(dxBarOpen_, &QAction::triggered, this, &TfrmTavix::dxBarOpenSymFileClick);
   connect(dxBarSaveSymFile_, &QAction::triggered, this, &TfrmTavix::dxBarSaveSymFileClick);
+  connect(dxBarSaveAs_, &QAction::triggered, this, &TfrmTavix::dxBarSaveAsClick);
+  connect(dxBarUndo_, &QAction::triggered, this, &TfrmTavix::dxBarUndoClick);
+  connect(dxBarRedo_, &QAction::triggered, this, &TfrmTavix::dxBarRedoClick);
+  connect(dxBarShowInfo_, &QAction::triggered, this, &TfrmTavix::dxBarShowInfoClick);
+  connect(dxbUseAsDefault_, &QAction::triggered, this, &TfrmTavix::dxbUseAsDefaultClick);
   connect(dxBarSaveToBmp_, &QAction::triggered, this, &TfrmTavix::dxBarSaveToBmpClick);
   connect(dxBarPrint_, &QAction::triggered, this, &TfrmTavix::dxBarPrintClick);
   connect(dxBarExit_, &QAction::triggered, this, &TfrmTavix::dxBarExitClick);
@@ -67,7 +96,7 @@ void TfrmTavix::CreateActions() {
   connect(dxBarSettings_, &QAction::triggered, this, &TfrmTavix::dxBarSettingsClick);
   connect(dxBarButton1_, &QAction::triggered, this, &TfrmTavix::dxBarButton1Click);
   connect(dxbAbout_, &QAction::triggered, this, &TfrmTavix::dxbAboutClick);
-  connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::CopyToClipboard);
+  connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::dxBCopyClipBoardClick);
 }
 
 QWidget* TfrmTavix::AddToolBarField(QToolBar* bar, const QString& caption, const QString& full_name, QWidget* item) {
@@ -175,10 +204,10 @@ void TfrmTavix::ArrangeToolBars() {
   }
 }
 
-QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const TSettingRow& setting) {
+QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const TSettingRow& setting, QChar mnemonic) {
   // The menu entry stands for the tool bar item: it takes the user there.
   QWidget* item = findChild<QWidget*>(QString::fromLatin1(setting.BarItem));
-  QAction* entry = menu->addAction(SettingText(setting.BarCaption));
+  QAction* entry = menu->addAction(WithMnemonic(SettingText(setting.BarCaption), mnemonic));
   connect(entry, &QAction::triggered, item, [item] {
     item->setFocus(Qt::MenuBarFocusReason);
     if (auto* spin = qobject_cast<QSpinBox*>(item)) {
@@ -199,7 +228,11 @@ void TfrmTavix::CreateMenus() {
   QMenu* file = Named(bar->addMenu(tr("&File")), "dxBarSubItem1");
   file->addAction(dxBarNew_);
   file->addAction(dxBarOpen_);
+  dxBarOpenRecent_ = Named(file->addMenu(tr("Open &Recent")), "dxBarOpenRecent");
+  connect(dxBarOpenRecent_, &QMenu::aboutToShow, this, &TfrmTavix::FillRecentMenu);
   file->addAction(dxBarSaveSymFile_);
+  file->addAction(dxBarSaveAs_);
+  file->addSeparator();
   file->addAction(dxBarSaveToBmp_);
   file->addAction(dxBarPrint_);
   file->addSeparator();
@@ -209,16 +242,26 @@ void TfrmTavix::CreateMenus() {
   view->addAction(dxBarShowDictionary_);
   view->addAction(dxBarShowSymbolLibrary_);
   view->addAction(dxBarSettings_);
+  view->addAction(dxBarShowInfo_);
 
   QMenu* edit = Named(bar->addMenu(tr("&Edit")), "dxBarEdit");
-  AddFocusEntry(edit, SettingRow("Color"));
-  AddFocusEntry(edit, SettingRow("BackColor"));
-  AddFocusEntry(edit, SettingRow("Size"));
+  edit->addAction(dxBarUndo_);
+  edit->addAction(dxBarRedo_);
+  edit->addSeparator();
+  edit->addAction(dxBCopyClipBoard_);
+  edit->addSeparator();
+  AddFocusEntry(edit, SettingRow("Color"), QLatin1Char('F'));
+  AddFocusEntry(edit, SettingRow("BackColor"), QLatin1Char('B'));
+  AddFocusEntry(edit, SettingRow("Size"), QLatin1Char('z'));
   edit->addAction(dxbOuline_);
-  AddFocusEntry(edit, SettingRow("Style"));
+  AddFocusEntry(edit, SettingRow("Style"), QLatin1Char('t'));
 
-  QMenu* effect = Named(bar->addMenu(tr("&Effect")), "dxBarSubSettings");
-  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddFocusEntry(effect, SettingRow(key));
+  QMenu* effect = Named(bar->addMenu(tr("Effe&ct")), "dxBarSubSettings");
+  const std::pair<const char*, char> effect_entries[] = {
+      {"Angle", 'A'}, {"Alpha", 'l'}, {"Blur", 'B'}, {"Noise", 'N'}, {"Spray", 'S'}};
+  for (const auto& [key, mnemonic] : effect_entries) AddFocusEntry(effect, SettingRow(key), QLatin1Char(mnemonic));
+  effect->addSeparator();
+  effect->addAction(dxbUseAsDefault_);
 
   QMenu* help = Named(bar->addMenu(tr("&Help")), "dxbHelp");
   help->addAction(dxBarButton1_);
@@ -276,7 +319,7 @@ void TfrmTavix::CreateStatusBar() {
 
 void TfrmTavix::CreateComponents() {
   for (const char* name : {"ColorDialog", "TntOpenPictureDialog1", "dlgOpen1", "dlgSave1", "dlgSavePicture",
-                           "frxReport1", "ImageList1", "Images"}) {
+                           "frxReport1", "ImageList1", "Images", "JvApplicationHotKey1"}) {
     Named(new QObject(this), name);
   }
   tmrClearMem_ = Named(new QTimer(this), "tmrClearMem");

@@ -32,6 +32,16 @@ struct TfrmTavixOptions {
   std::function<std::optional<QString>(const struct TFileDialogRequest& request)> chooseFile;
   std::function<std::optional<int>(int color)> chooseColor;
   std::function<int(QWidget* parent, const QImage& picture)> printPreview;
+  // Questions (unsaved changes, a recovery copy, a file changed on disk):
+  // the QMessageBox::StandardButton chosen among buttons.
+  std::function<int(const QString& text, int buttons, int default_button)> ask;
+  // The private folder of this run's temporary files; empty: the system's.
+  std::string tempFolder;
+  // Where recovery copies are kept; empty: the user's state folder.
+  std::string recoveryFolder;
+  // How often a recovery copy of unsaved changes is written; 0: every 30
+  // seconds, or VELMORA_RECOVERY_INTERVAL milliseconds when that is set.
+  int recoveryIntervalMs = 0;
 };
 
 // What a file dialog of the window is asked for.

@@ -2,6 +2,7 @@
 // Small helpers the main window's construction files share.
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -21,6 +22,23 @@ inline QAction* MakeAction(QObject* parent, const char* name, const QString& cap
   auto* action = Named(new QAction(caption, parent), name);
   action->setToolTip(QString(caption).remove(QLatin1Char('&')));
   return action;
+}
+
+// Every key the desktop binds to a standard command; fallback where the
+// platform binds none (a session without a desktop's key scheme).
+inline void SetStandardKeys(QAction* action, QKeySequence::StandardKey key, const QKeySequence& fallback = {}) {
+  QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+  if (keys.isEmpty() && !fallback.isEmpty()) keys << fallback;
+  action->setShortcuts(keys);
+}
+
+// text with its mnemonic on the first character key (the same case first,
+// then either case); text as it is when it has no such character.
+inline QString WithMnemonic(const QString& text, QChar key) {
+  qsizetype at = text.indexOf(key);
+  if (at < 0) at = text.indexOf(key, 0, Qt::CaseInsensitive);
+  if (at < 0) return text;
+  return text.left(at) + QLatin1Char('&') + text.mid(at);
 }
 
 // A named label; its buddy (if any) takes the focus on its mnemonic.

@@ -274,4 +274,5 @@ void TfrmTavix::CreateInfoContainer() {
 
   dxCInfo_->setWidget(tabs);
   addDockWidget(Qt::BottomDockWidgetArea, dxCInfo_);
+  KeepToggleInStep(dxCInfo_, dxBarShowInfo_);
 }

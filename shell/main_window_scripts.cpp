@@ -27,6 +27,22 @@ void ReportShutdownError(const char* step, const std::exception& e) {
   std::fprintf(stderr, "velmora: %s: %s\n", step, e.what());
 }
 
+// A Python string literal of text: printable ASCII as it is, every other
+// character as an escape, so no path can end the literal or run code.
+std::string PythonStringLiteral(const QString& text) {
+  std::string literal = "'";
+  for (const char32_t c : text.toUcs4()) {
+    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
+      literal += static_cast<char>(c);
+    } else {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "\\U%08X", static_cast<unsigned>(c));
+      literal += escape;
+    }
+  }
+  return literal + "'";
+}
+
 }  // namespace
 
 void TfrmTavix::StartScriptHost() {
@@ -90,6 +106,10 @@ void TfrmTavix::PyAfterInit() {
   tree_model_ = new TSymbolTreeModel(this);
   ConfigureLibraryTree();
 
+  // The scripts' temporary files go to this run's private folder.
+  if (!options_.tempFolder.empty())
+    host_->Execute("import tempfile\ntempfile.tempdir = " +
+                   PythonStringLiteral(QString::fromStdString(options_.tempFolder)) + "\n");
   LoadScripts();
   AddScriptFunctions(*host_, *tree_model_, *fx_label_);
   host_->ResolveScriptFunctions();

@@ -65,8 +65,10 @@ void TfrmTavix::WireSettingsCycle() {
     return *name ? findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
   };
   // Every entry from a control runs guarded: an error ends that handler,
-  // is shown, and the window goes on.
-  auto guarded = [this](auto body) { return [this, body](auto&&...) { RunGuarded(body); }; };
+  // is shown, and the window goes on. When the outermost one ends, the
+  // document takes what changed as a step (also a value that renders
+  // nothing, such as one of a switched-off shadow).
+  auto guarded = [this](auto body) { return [this, body](auto&&...) { ChangeFrom(sender(), body); }; };
 
   // Each setting's panel control runs an update; a group's switch first
   // switches its group. A radio button that gets chosen notifies; the one
@@ -82,14 +84,14 @@ void TfrmTavix::WireSettingsCycle() {
       else
         connect(check, &QCheckBox::toggled, this, guarded([this, check] { OnUpdateControlExecute(check); }));
     } else if (auto* swatch = qobject_cast<ColorSwatch*>(control)) {
-      connect(swatch, &ColorSwatch::mousePressed, this, [this, swatch](Qt::MouseButton button) {
-        RunGuarded([this, swatch, button] { spShadowMouseDown(swatch, button); });
+      connect(swatch, &ColorSwatch::mousePressed, this, [this, swatch, guarded](Qt::MouseButton button) {
+        guarded([this, swatch, button] { spShadowMouseDown(swatch, button); })();
       });
     }
     for (const TSettingChoice& choice : row->Choices)
       if (auto* radio = qobject_cast<QRadioButton*>(named(choice.PanelControl)))
-        connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
-          if (checked) RunGuarded([this, radio] { OnUpdateControlExecute(radio); });
+        connect(radio, &QRadioButton::toggled, this, [this, radio, guarded](bool checked) {
+          if (checked) guarded([this, radio] { OnUpdateControlExecute(radio); })();
         });
   }
   if (auto* button = qobject_cast<QPushButton*>(named("btnOpenPic")))

@@ -103,7 +103,8 @@ void TfrmTavix::CreateViewCommands() {
     auto* group = new QActionGroup(themes);
     for (TTheme theme : kThemes) {
       const QString key = ThemeKey(theme);
-      QAction* choice = themes->addAction(ThemeCaption(theme));
+      // Each caption begins with a letter of its own: the mnemonic.
+      QAction* choice = themes->addAction(QLatin1Char('&') + ThemeCaption(theme));
       choice->setObjectName(QStringLiteral("dxbTheme") + key.left(1).toUpper() + key.mid(1));
       choice->setCheckable(true);
       choice->setChecked(theme == CurrentTheme());
@@ -267,7 +268,8 @@ void TfrmTavix::edSymbolApply() {
   if (symbol_timer_) symbol_timer_->stop();
   const std::u16string text = SymbolText(symbol_field_->text()).toStdU16String();
   if (text.empty() || text == fx_label_->Caption()) return;
-  ChangeMainText(text);
+  // Typing in the field is a run of one step.
+  ChangeFrom(symbol_field_, [&] { ChangeMainText(text); });
 }
 
 void TfrmTavix::LabelCaptionChanged() {

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "help.h"
+#include "help_window.h"
 #include "splash_picture.h"
 
 TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
@@ -46,6 +46,12 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
          "(\u00a9 Unicode, Inc.), under the Unicode License. Word frequencies: jieba (MIT). "
          "English word forms and relations: WordNet 3.0, Copyright 2006 by Princeton "
          "University, under the WordNet 3.0 licence."));
+  auto* version = new QLabel(tr("Velmora %1").arg(QStringLiteral(VELMORA_VERSION)), lower_panel_);
+  version->setObjectName(QStringLiteral("laVersion"));
+  QFont bold = version->font();
+  bold.setBold(true);
+  version->setFont(bold);
+  layout->addWidget(version);
   layout->addWidget(notice);
 
   auto* tabs = new QTabWidget(lower_panel_);
@@ -63,7 +69,8 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
                     .arg(tr("Click here to visit Website:").toHtmlEscaped()));
   link->setTextFormat(Qt::RichText);
   link->setCursor(Qt::PointingHandCursor);
-  connect(link, &QLabel::linkActivated, this, [] { OpenHelpPage(); });
+  // The program's own help, which works without a browser.
+  connect(link, &QLabel::linkActivated, this, [this] { ShowHelp(parentWidget()); });
   links_layout->addWidget(news);
   links_layout->addWidget(link);
   links_layout->addStretch();

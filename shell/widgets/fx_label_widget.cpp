@@ -16,7 +16,10 @@ constexpr TColor kSurfaceBackground = 0x00FFFFFF;
 
 }  // namespace
 
-void TFxLabelWidget::Host::Invalidate() { widget_.update(); }
+void TFxLabelWidget::Host::Invalidate() {
+  widget_.update();
+  emit widget_.pictureChanged();
+}
 
 void TFxLabelWidget::Host::SizeChanged(std::int32_t width, std::int32_t height) {
   surface_.SetSize(width, height);

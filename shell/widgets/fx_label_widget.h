@@ -63,6 +63,8 @@ class TFxLabelWidget : public QWidget {
   void sizeChanged();
   // The caption was set (by the program or a script), before it renders.
   void captionChanged();
+  // The label rendered its picture again (a setting or its text changed).
+  void pictureChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

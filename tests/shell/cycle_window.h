@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <deque>
 #include <optional>
@@ -28,6 +29,10 @@ struct CycleDialogs {
   std::optional<int> colorAnswer;
   int previews = 0;
   QImage previewPicture;
+  // Questions asked and the answers given, in turn (empty: Cancel).
+  std::vector<QString> questions;
+  std::deque<int> answers;
+  std::vector<QString> messages;
 };
 
 inline CycleDialogs& Dialogs() {
@@ -50,7 +55,14 @@ inline TfrmTavix& CycleWindow() {
     TfrmTavixOptions options;
     options.programPath = (CycleProgramFolder() + QStringLiteral("/velmora")).toStdString();
     options.showError = [](const QString& text) { Dialogs().errors.push_back(text); };
-    options.showMessage = [](const QString&) {};
+    options.showMessage = [](const QString& text) { Dialogs().messages.push_back(text); };
+    options.ask = [](const QString& text, int, int) {
+      Dialogs().questions.push_back(text);
+      if (Dialogs().answers.empty()) return int(QMessageBox::Cancel);
+      const int answer = Dialogs().answers.front();
+      Dialogs().answers.pop_front();
+      return answer;
+    };
     options.queryInput = [](const QString&, const QString&) { return std::optional<QString>(); };
     options.chooseFile = [](const TFileDialogRequest& request) -> std::optional<QString> {
       Dialogs().fileRequests.push_back(request);

@@ -1,6 +1,7 @@
-// The document and output commands with the real scripts: New, Open and
-// Save of symbol files (captions, refusals, failures that keep the old
-// file, a mutation test through the real LoadSymFile), Export BMP and PNG,
+// The document and output commands with the real scripts: the caption and
+// its mark of unsaved changes, New, Open, Save and Save As of symbol files,
+// the question about unsaved changes, refusals, failures that keep the old
+// file, a mutation test through the real LoadSymFile, Export BMP and PNG,
 // Print through the preview seam, Copy and its keys.
 
 #include "cycle_window.h"
@@ -14,13 +15,16 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QShortcut>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <random>
 
 #include "output_commands.h"
+#include "widgets/style_combo.h"
 #include "widgets/bitmap_image.h"
 
 namespace {
@@ -37,9 +41,10 @@ void WriteAll(const QString& path, const std::string& bytes) {
 
 TFxEffect& Fx() { return *TheLabel().Effect()->FontEffect(); }
 
+// Save As under path.
 void Save(const QString& path) {
   Dialogs().fileAnswers.push_back(path);
-  CycleWindow().dxBarSaveSymFileClick();
+  CycleWindow().dxBarSaveAsClick();
 }
 
 void Open(const QString& path) {
@@ -53,27 +58,242 @@ class DocumentTest : public CycleTest {
   QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 };
 
-TEST_F(DocumentTest, SaveBeforeAnyOpenLeavesAnEmptyCaptionAndOpenSetsIt) {
-  CycleWindow().setWindowTitle(QStringLiteral("Velmora"));
-  Save(Path("first"));
+// The window's title: the file's name or "Untitled", with Qt's mark of
+// unsaved changes.
+QString Title() { return CycleWindow().windowTitle(); }
+bool Marked() { return CycleWindow().isWindowModified(); }
+
+// An untitled symbol without unsaved changes.
+void FreshDocument() {
+  Dialogs().answers.push_back(QMessageBox::Discard);
+  CycleWindow().dxBarNewClick();
+  Dialogs().questions.clear();
+  Dialogs().answers.clear();
+  ASSERT_FALSE(CycleWindow().Document()->IsModified());
+}
+
+TEST_F(DocumentTest, CaptionNamesTheFileAndMarksUnsavedChanges) {
+  FreshDocument();
+  EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(CycleWindow().CaptionText, "Untitled - Velmora");
+
+  // Every kind of change marks the symbol as changed; undoing it takes the
+  // mark away again.
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"panel spin edit", [] { Find<QSpinBox>("seNoise")->setValue(33); }},
+      {"tool bar spin edit", [] { Find<QSpinBox>("dxbOtherAngle")->setValue(45); }},
+      {"group switch", [] { Find<QCheckBox>("cbGradual")->setChecked(true); }},
+      {"radio button", [] { Find<QRadioButton>("rbLow")->setChecked(true); }},
+      {"tool bar button", [] { Find<QAction>("dxbVertMirror")->trigger(); }},
+      {"symbol text", [] { CycleWindow().ChangeMainText(u"爱"); }},
+      {"style", [] { CycleWindow().StyleCombo()->setCurrentIndex(1); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.make();
+    QApplication::processEvents();
+    EXPECT_TRUE(Marked());
+    EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+    Find<QAction>("dxBarUndo")->trigger();
+    EXPECT_FALSE(Marked());
+  }
+
+  // Save names the window after the file; New names it "Untitled" again
+  // (a later Save must not write over the file that was open).
+  Dialogs().fileAnswers.push_back(Path("first"));
+  Find<QSpinBox>("seNoise")->setValue(12);
+  CycleWindow().dxBarSaveSymFileClick();
   ASSERT_TRUE(Dialogs().errors.empty()) << Dialogs().errors[0].toStdString();
+  EXPECT_EQ(Title(), QStringLiteral("first[*] - Velmora"));
+  EXPECT_EQ(CycleWindow().CaptionText, "first - Velmora");
+  EXPECT_FALSE(Marked());
+  CycleWindow().dxBarNewClick();
+  EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+  Open(Path("first.sym"));
+  EXPECT_EQ(Title(), QStringLiteral("first[*] - Velmora"));
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 12);
+  // A "[*]" of the file's own name is shown as it is.
+  Dialogs().fileAnswers.push_back(Path("odd[*]name.sym"));
+  CycleWindow().dxBarSaveAsClick();
+  EXPECT_EQ(Title(), QStringLiteral("odd[*][*]name[*] - Velmora"));
+}
+
+TEST_F(DocumentTest, SaveAsAsksAndSaveThenWritesWithoutADialog) {
+  FreshDocument();
+  // Without a file, Save is Save As.
+  Find<QSpinBox>("seAngle")->setValue(10);
+  Dialogs().fileAnswers.push_back(Path("symbol"));
+  CycleWindow().dxBarSaveSymFileClick();
   ASSERT_EQ(Dialogs().fileRequests.size(), 1u);
   EXPECT_EQ(Dialogs().fileRequests[0].name, QStringLiteral("dlgSave1"));
   EXPECT_EQ(Dialogs().fileRequests[0].defaultSuffix, QStringLiteral("sym"));
   EXPECT_EQ(Dialogs().fileRequests[0].filter, QStringLiteral("Symbol Files (*.sym)"));
-  EXPECT_TRUE(QFile::exists(Path("first.sym")));
-  EXPECT_TRUE(CycleWindow().windowTitle().isEmpty());
+  EXPECT_EQ(CycleWindow().Document()->FilePath(), Path("symbol.sym"));
+  const std::string first = ReadAll(Path("symbol.sym"));
+  EXPECT_NE(first.find("Angle=10"), std::string::npos);
 
-  Open(Path("first.sym"));
-  EXPECT_EQ(Dialogs().fileRequests.back().filter, QStringLiteral("Symbol Files (*.sym)"));
-  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("first - Velmora"));
-  // Saved under another name, the caption still names the opened file.
-  Save(Path("second.sym"));
-  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("first - Velmora"));
-  // Cancelled dialogs change nothing.
-  CycleWindow().dxBarOpenSymFileClick();
+  // With a file, Save asks nothing and writes it.
+  Find<QSpinBox>("seAngle")->setValue(20);
   CycleWindow().dxBarSaveSymFileClick();
-  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("first - Velmora"));
+  EXPECT_EQ(Dialogs().fileRequests.size(), 1u);
+  EXPECT_NE(ReadAll(Path("symbol.sym")).find("Angle=20"), std::string::npos);
+  EXPECT_FALSE(Marked());
+
+  // Save As always asks; cancelled, nothing changes.
+  CycleWindow().dxBarSaveAsClick();
+  EXPECT_EQ(Dialogs().fileRequests.size(), 2u);
+  EXPECT_EQ(CycleWindow().Document()->FilePath(), Path("symbol.sym"));
+  Dialogs().fileAnswers.push_back(Path("copy.sym"));
+  CycleWindow().dxBarSaveAsClick();
+  EXPECT_EQ(CycleWindow().Document()->FilePath(), Path("copy.sym"));
+  EXPECT_EQ(Title(), QStringLiteral("copy[*] - Velmora"));
+  EXPECT_TRUE(Dialogs().errors.empty());
+  Find<QSpinBox>("seAngle")->setValue(0);
+}
+
+TEST_F(DocumentTest, UnsavedChangesAreAskedForOnNewOpenAndClose) {
+  Save(Path("good.sym"));
+  // Each row: the command, the answer, whether the command went on.
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+    int answer;
+    bool goes_on;
+  };
+  const Case cases[] = {
+      {"New, Cancel", [] { CycleWindow().dxBarNewClick(); }, QMessageBox::Cancel, false},
+      {"New, Discard", [] { CycleWindow().dxBarNewClick(); }, QMessageBox::Discard, true},
+      {"New, Save", [] { CycleWindow().dxBarNewClick(); }, QMessageBox::Save, true},
+      {"Open, Cancel", [this] {
+         Dialogs().fileAnswers.push_back(Path("good.sym"));
+         CycleWindow().dxBarOpenSymFileClick();
+       }, QMessageBox::Cancel, false},
+      {"Open, Discard", [this] {
+         Dialogs().fileAnswers.push_back(Path("good.sym"));
+         CycleWindow().dxBarOpenSymFileClick();
+       }, QMessageBox::Discard, true},
+      {"close, Cancel", [] { CycleWindow().close(); }, QMessageBox::Cancel, false},
+      {"close, Discard", [] { CycleWindow().close(); }, QMessageBox::Discard, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshDocument();
+    CycleWindow().show();
+    Dialogs().fileAnswers.clear();
+    Dialogs().fileRequests.clear();
+    Find<QSpinBox>("seSpray")->setValue(40);
+    CycleWindow().ChangeMainText(u"福");
+    const std::int64_t renders = Renders();
+    Dialogs().answers.push_back(c.answer);
+    // Save of an untitled symbol asks for a name.
+    if (c.answer == QMessageBox::Save) Dialogs().fileAnswers.push_front(Path("saved-on-new"));
+    c.command();
+    ASSERT_EQ(Dialogs().questions.size(), 1u);
+    EXPECT_EQ(Dialogs().questions[0], QStringLiteral("Save changes to Untitled?"));
+    if (!c.goes_on) {
+      // Cancel changes nothing at all: no dialog, no rendering, still marked.
+      EXPECT_EQ(Renders(), renders);
+      EXPECT_TRUE(Marked());
+      EXPECT_TRUE(CycleWindow().isVisible());
+      EXPECT_EQ(Find<QSpinBox>("seSpray")->value(), 40);
+      EXPECT_TRUE(Dialogs().fileRequests.empty());
+    } else if (std::string(c.name).starts_with("close")) {
+      EXPECT_FALSE(CycleWindow().isVisible());
+    } else {
+      EXPECT_FALSE(Marked());
+    }
+    if (c.answer == QMessageBox::Save) {
+      EXPECT_NE(ReadAll(Path("saved-on-new.sym")).find("Spray=40"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(CycleWindow().isVisible());
+  CycleWindow().show();
+  // Nothing changed: nothing is asked.
+  FreshDocument();
+  CycleWindow().dxBarNewClick();
+  EXPECT_TRUE(Dialogs().questions.empty());
+}
+
+TEST_F(DocumentTest, SavingOverAFileChangedOnDiskWarnsFirst) {
+  FreshDocument();
+  Find<QSpinBox>("seNoise")->setValue(5);
+  Save(Path("shared.sym"));
+  Find<QSpinBox>("seNoise")->setValue(6);
+  // Someone else writes the file meanwhile (another size, another time).
+  WriteAll(Path("shared.sym"), "[Velmora Symbol]\nSomeone else's\n");
+  {
+    QFile shared(Path("shared.sym"));
+    ASSERT_TRUE(shared.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(shared.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+  }
+  CycleWindow().dxBarSaveSymFileClick();
+  ASSERT_EQ(Dialogs().questions.size(), 1u);
+  EXPECT_TRUE(Dialogs().questions[0].contains(QStringLiteral("changed on disk"))) << Dialogs().questions[0].toStdString();
+  EXPECT_EQ(ReadAll(Path("shared.sym")), "[Velmora Symbol]\nSomeone else's\n");
+  EXPECT_TRUE(Marked());
+  Dialogs().answers.push_back(QMessageBox::Save);
+  CycleWindow().dxBarSaveSymFileClick();
+  EXPECT_NE(ReadAll(Path("shared.sym")).find("Noise=6"), std::string::npos);
+  EXPECT_FALSE(Marked());
+  // Saved by this window, it is no longer changed on disk.
+  CycleWindow().dxBarSaveSymFileClick();
+  EXPECT_EQ(Dialogs().questions.size(), 2u);
+  Find<QSpinBox>("seNoise")->setValue(0);
+  FreshDocument();
+}
+
+TEST_F(DocumentTest, FilesOfTheCommandLineAndOfASecondStartOpenAsFileOpenDoes) {
+  FreshDocument();
+  Find<QSpinBox>("seNoise")->setValue(9);
+  Save(Path("given.sym"));
+  FreshDocument();
+
+  // A missing or damaged file: the message of File > Open, and otherwise a
+  // normal start with an untitled symbol.
+  WriteAll(Path("damaged.sym"), "[Velmora Symbol]\nVersion=1\n[Effect]\nNoise=banana\n");
+  for (const char* name : {"missing.sym", "damaged.sym"}) {
+    SCOPED_TRACE(name);
+    Dialogs().errors.clear();
+    Open(Path(name));
+    ASSERT_EQ(Dialogs().errors.size(), 1u);
+    const QString by_open = Dialogs().errors[0];
+    Dialogs().errors.clear();
+    CycleWindow().StartDocument({Path(name)});
+    ASSERT_EQ(Dialogs().errors.size(), 1u);
+    EXPECT_EQ(Dialogs().errors[0], by_open);
+    EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+    EXPECT_FALSE(Marked());
+  }
+  Dialogs().errors.clear();
+
+  // Handed over with unsaved changes: asked first; Cancel keeps everything.
+  Find<QSpinBox>("seNoise")->setValue(4);
+  Dialogs().answers.push_back(QMessageBox::Cancel);
+  CycleWindow().OpenHandedOver({Path("given.sym")});
+  ASSERT_EQ(Dialogs().questions.size(), 1u);
+  EXPECT_EQ(Dialogs().questions[0], QStringLiteral("Save changes to Untitled?"));
+  EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+  EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 4);
+
+  // Several files: the first opens, the others are named in a message.
+  Dialogs().answers.push_back(QMessageBox::Discard);
+  CycleWindow().OpenHandedOver({Path("given.sym"), Path("second.sym"), Path("third.sym")});
+  EXPECT_EQ(Title(), QStringLiteral("given[*] - Velmora"));
+  EXPECT_FALSE(Marked());
+  EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 9);
+  ASSERT_EQ(Dialogs().messages.size(), 1u);
+  EXPECT_TRUE(Dialogs().messages[0].contains(Path("second.sym")) && Dialogs().messages[0].contains(Path("third.sym")))
+      << Dialogs().messages[0].toStdString();
+  EXPECT_FALSE(Dialogs().messages[0].contains(Path("given.sym")));
+  EXPECT_TRUE(Dialogs().errors.empty());
+  Find<QSpinBox>("seNoise")->setValue(0);
+  FreshDocument();
 }
 
 TEST_F(DocumentTest, ASavedSymbolOpensToTheSamePicturePixelForPixelInOneRendering) {
@@ -105,8 +325,8 @@ TEST_F(DocumentTest, NewClearsTheTextAndAppliesTheDefaultEffect) {
   Find<QSpinBox>("seNoise")->setValue(90);
   Find<QCheckBox>("cbShadow")->setChecked(true);
   TheLabel().SetCaption(u"爱");
-  CycleWindow().setWindowTitle(QStringLiteral("kept - Velmora"));
   const std::int64_t renders = Renders();
+  Dialogs().answers.push_back(QMessageBox::Discard);
   CycleWindow().dxBarNewClick();
   EXPECT_EQ(Renders() - renders, 1);
   EXPECT_TRUE(TheLabel().Caption().empty());
@@ -116,7 +336,8 @@ TEST_F(DocumentTest, NewClearsTheTextAndAppliesTheDefaultEffect) {
   EXPECT_EQ(TheLabel().Font().Height(), -133);
   EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 0);
   EXPECT_FALSE(Find<QWidget>("seShadowBlur")->isEnabled());
-  EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("kept - Velmora"));
+  EXPECT_EQ(Title(), QStringLiteral("Untitled[*] - Velmora"));
+  EXPECT_FALSE(Marked());
   TheLabel().SetCaption(u"国");
 }
 
@@ -124,7 +345,6 @@ TEST_F(DocumentTest, RefusedOrDamagedFilesAreReportedAndNeverCrash) {
   Save(Path("good.sym"));
   const std::string good = ReadAll(Path("good.sym"));
   ASSERT_FALSE(good.empty());
-  CycleWindow().setWindowTitle(QStringLiteral("before"));
   const QImage before = LabelPicture();
 
   struct Case {
@@ -163,7 +383,9 @@ TEST_F(DocumentTest, RefusedOrDamagedFilesAreReportedAndNeverCrash) {
     if (std::string(c.name) != "mutation") {
       EXPECT_EQ(Dialogs().errors.empty(), c.loads) << (Dialogs().errors.empty() ? "" : Dialogs().errors[0].toStdString());
       if (!c.loads) {
-        EXPECT_EQ(CycleWindow().windowTitle(), QStringLiteral("before"));
+        // The file and the caption stay those of the symbol shown.
+        EXPECT_EQ(CycleWindow().Document()->FilePath(), Path("good.sym"));
+        EXPECT_EQ(Title(), QStringLiteral("good[*] - Velmora"));
         EXPECT_EQ(LabelPicture(), before);
       }
     } else if (!Dialogs().errors.empty()) {
@@ -171,7 +393,6 @@ TEST_F(DocumentTest, RefusedOrDamagedFilesAreReportedAndNeverCrash) {
       EXPECT_GT(Dialogs().errors[0].size(), 20);
     }
     Open(Path("good.sym"));
-    CycleWindow().setWindowTitle(QStringLiteral("before"));
   }
   // The window still works.
   const std::int64_t renders = Renders();
@@ -325,10 +546,9 @@ TEST_F(DocumentTest, CopyAndItsKeys) {
   word->clear();
   Find<QDockWidget>("dpSymbolLibrary")->raise();
   // The application shortcut lives in this window only.
-  auto* hot_key = CycleWindow().findChild<QShortcut*>(QStringLiteral("JvApplicationHotKey1"));
-  ASSERT_NE(hot_key, nullptr);
-  EXPECT_EQ(hot_key->context(), Qt::WindowShortcut);
-  EXPECT_EQ(hot_key->key(), QKeySequence(Qt::CTRL | Qt::Key_C));
+  auto* copy = Find<QAction>("dxBCopyClipBoard");
+  EXPECT_EQ(copy->shortcutContext(), Qt::WindowShortcut);
+  EXPECT_EQ(copy->shortcut(), QKeySequence(QKeySequence::Copy));
   // Export PNG sits beside Export BMP.
   EXPECT_NE(CycleWindow().findChild<QAction*>(QStringLiteral("dxBarSaveToPng")), nullptr);
 }

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -79,22 +80,28 @@ const Expected kControls[] = {
     {"dxBarSubItem1", "QMenu", "&File", {}, {}, {}},
     {"View", "QMenu", "&View", {}, {}, {}},
     {"dxBarEdit", "QMenu", "&Edit", {}, {}, {}},
-    {"dxBarSubSettings", "QMenu", "&Effect", {}, {}, {}},
+    {"dxBarSubSettings", "QMenu", "Effe&ct", {}, {}, {}},
     {"dxbHelp", "QMenu", "&Help", {}, {}, {}},
     {"dxBarNew", "QAction", "&New", {}, {}, {}},
     {"dxBarOpen", "QAction", "&Open", {}, {}, {}},
     {"dxBarSaveSymFile", "QAction", "&Save", {}, {}, {}},
-    {"dxBarSaveToBmp", "QAction", "Export BMP", {}, {}, {}},
+    {"dxBarSaveToBmp", "QAction", "&Export BMP", {}, {}, {}},
+    {"dxBarSaveAs", "QAction", "Save &As...", {}, {}, {}},
+    {"dxBarUndo", "QAction", "&Undo", {}, {}, {}},
+    {"dxBarRedo", "QAction", "&Redo", {}, {}, {}},
+    {"dxbUseAsDefault", "QAction", "Use as &Default Effect", {}, {}, {}},
+    {"dxBarOpenRecent", "QMenu", "Open &Recent", {}, {}, {}},
     {"dxBarPrint", "QAction", "&Print", {}, {}, {}},
     {"dxBarExit", "QAction", "E&xit", {}, {}, {}},
-    {"dxBarShowDictionary", "QAction", "Translation Panel", {}, {}, {}},
-    {"dxBarShowSymbolLibrary", "QAction", "Symbol Library", {}, {}, {}},
-    {"dxBarSettings", "QAction", "Settings Panel", {}, {}, {}},
+    {"dxBarShowDictionary", "QAction", "T&ranslation Panel", {}, {}, {}},
+    {"dxBarShowSymbolLibrary", "QAction", "Symbol &Library", {}, {}, {}},
+    {"dxBarSettings", "QAction", "&Settings Panel", {}, {}, {}},
+    {"dxBarShowInfo", "QAction", "&Pronunciation && Meaning", {}, {}, {}},
     {"dxBarButton1", "QAction", "&Help", {}, {}, {}},
     {"dxbAbout", "QAction", "&About", {}, {}, {}},
-    {"dxBCopyClipBoard", "QAction", "Copy To ClipBoard", {}, {}, {}},
+    {"dxBCopyClipBoard", "QAction", "&Copy To ClipBoard", {}, {}, {}},
     // Tool bar items
-    {"dxbOuline", "QAction", "Outline", {}, {}, {}},
+    {"dxbOuline", "QAction", "&Outline", {}, {}, {}},
     {"dxbStyle", "QComboBox", "Style", {}, {}, {}},
     {"dxbForegroundColor", "TColorButton", "Foreground", {}, {}, {}},
     {"dxbBackgroundColor", "TColorButton", "Background", {}, {}, {}},
@@ -207,6 +214,7 @@ class MainWindowTest : public ::testing::Test {
     // process; the scripted window has tests of its own).
     TfrmTavixOptions options;
     options.startScripts = false;
+    options.ask = [](const QString&, int, int) { return int(QMessageBox::Discard); };
     window = std::make_unique<TfrmTavix>(nullptr, options);
   }
   QObject* Find(const char* name) {
@@ -239,10 +247,12 @@ TEST_F(MainWindowTest, EveryNamedControlExistsWithItsKindCaptionAndRange) {
 }
 
 TEST_F(MainWindowTest, WindowStartsAsDesigned) {
-  EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora"));
+  // An untitled symbol without changes.
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled[*] - Velmora"));
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_EQ(window->CaptionText, "Untitled - Velmora");
   EXPECT_EQ(window->size(), QSize(791, 590));
   EXPECT_FALSE(window->Updating);
-  EXPECT_TRUE(window->CaptionText.empty());
   auto* timer = Get<QTimer>("tmrClearMem");
   EXPECT_EQ(timer->interval(), 10000);
   EXPECT_TRUE(timer->isActive());
@@ -409,7 +419,7 @@ TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderUnderTheirCaptions) {
     auto* action = Get<QAction>(check);
     EXPECT_TRUE(action->isCheckable()) << check;
     EXPECT_FALSE(action->isChecked()) << check;
-    EXPECT_EQ(action->toolTip(), action->text()) << check;
+    EXPECT_EQ(action->toolTip(), QString(action->text()).remove(QLatin1Char('&'))) << check;
     EXPECT_FALSE(action->icon().isNull()) << check;
   }
   for (const char* colour : {"dxbForegroundColor", "dxbBackgroundColor", "dxbShadowColor"})
@@ -423,28 +433,91 @@ QStringList MenuTexts(QMenu* menu) {
   return texts;
 }
 
-TEST_F(MainWindowTest, MenusListTheirCommands) {
+// The mnemonic of a menu entry: the character after a single "&".
+QChar Mnemonic(const QString& text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) continue;
+    if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toLower();
+    ++i;
+  }
+  return QChar();
+}
+
+TEST_F(MainWindowTest, MenusListTheirCommandsWithMnemonicsAndStandardKeys) {
   QMenuBar* bar = window->menuBar();
   QStringList titles;
   for (QAction* action : bar->actions()) titles << action->text();
-  EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "&Effect", "&Help"}));
+  EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "Effe&ct", "&Help"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
-            QStringList({"&New", "&Open", "&Save", "Export BMP", "Export PNG", "Export PNG (Transparent Background)",
-                         "&Print", "E&xit"}));
+            QStringList({"&New", "&Open", "Open &Recent", "&Save", "Save &As...", "&Export BMP", "Export PN&G",
+                         "Export PNG (&Transparent Background)", "&Print", "E&xit"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("View")),
-            QStringList({"Translation Panel", "Symbol Library", "Settings Panel", "Zoom &In", "Zoom &Out",
-                         "&Fit to Window", "&100%", "&200%", "&Theme"}));
-  EXPECT_EQ(MenuTexts(Get<QMenu>("dxbTheme")), QStringList({"System", "Light", "Dark", "Classic"}));
-  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarEdit")), QStringList({"Foreground", "Background", "Size", "Outline", "Style"}));
-  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubSettings")), QStringList({"Angle", "Alpha", "Blur", "Noise", "Spray"}));
+            QStringList({"T&ranslation Panel", "Symbol &Library", "&Settings Panel", "&Pronunciation && Meaning",
+                         "Zoom &In", "Zoom &Out", "&Fit to Window", "&100%", "&200%", "&Theme"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxbTheme")), QStringList({"&System", "&Light", "&Dark", "&Classic"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarEdit")), QStringList({"&Undo", "&Redo", "&Copy To ClipBoard", "&Foreground",
+                                                             "&Background", "Si&ze", "&Outline", "S&tyle"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubSettings")),
+            QStringList({"&Angle", "A&lpha", "&Blur", "&Noise", "&Spray", "Use as &Default Effect"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxbHelp")), QStringList({"&Help", "&About"}));
-  for (const char* toggle : {"dxBarShowDictionary", "dxBarShowSymbolLibrary", "dxBarSettings"}) {
+  for (const char* toggle : {"dxBarShowDictionary", "dxBarShowSymbolLibrary", "dxBarSettings", "dxBarShowInfo"}) {
     EXPECT_TRUE(Get<QAction>(toggle)->isCheckable()) << toggle;
     EXPECT_TRUE(Get<QAction>(toggle)->isChecked()) << toggle;
   }
-  // The copy command is on no bar and in no menu.
-  auto* copy = Get<QAction>("dxBCopyClipBoard");
-  EXPECT_TRUE(copy->associatedObjects().isEmpty());
+
+  // Every entry of a menu (and every menu of the bar) has a mnemonic of its own.
+  std::vector<QList<QAction*>> menus = {bar->actions()};
+  for (std::size_t i = 0; i < menus.size(); ++i)
+    for (QAction* action : menus[i])
+      if (action->menu()) menus.push_back(action->menu()->actions());
+  EXPECT_GE(menus.size(), 7u);
+  for (const QList<QAction*>& actions : menus) {
+    QString seen;
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      const QChar key = Mnemonic(action->text());
+      EXPECT_FALSE(key.isNull()) << action->text().toStdString();
+      EXPECT_FALSE(seen.contains(key)) << action->text().toStdString();
+      seen += key;
+    }
+  }
+
+  struct Key {
+    const char* action;
+    QKeySequence::StandardKey key;
+    QKeySequence usual;
+  };
+  const Key keys[] = {
+      {"dxBarNew", QKeySequence::New, Qt::CTRL | Qt::Key_N},
+      {"dxBarOpen", QKeySequence::Open, Qt::CTRL | Qt::Key_O},
+      {"dxBarSaveSymFile", QKeySequence::Save, Qt::CTRL | Qt::Key_S},
+      {"dxBarSaveAs", QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+      {"dxBarPrint", QKeySequence::Print, Qt::CTRL | Qt::Key_P},
+      {"dxBarExit", QKeySequence::Quit, Qt::CTRL | Qt::Key_Q},
+      {"dxBarUndo", QKeySequence::Undo, Qt::CTRL | Qt::Key_Z},
+      {"dxBarRedo", QKeySequence::Redo, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+      {"dxBCopyClipBoard", QKeySequence::Copy, Qt::CTRL | Qt::Key_C},
+      {"dxBarButton1", QKeySequence::HelpContents, Qt::Key_F1},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.action);
+    const QList<QKeySequence> bound = Get<QAction>(k.action)->shortcuts();
+    for (const QKeySequence& standard : QKeySequence::keyBindings(k.key)) EXPECT_TRUE(bound.contains(standard));
+    EXPECT_TRUE(bound.contains(k.usual));
+  }
+  EXPECT_TRUE(Get<QAction>("dxBarRedo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+  EXPECT_TRUE(Get<QAction>("dxBarRedo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+  EXPECT_EQ(Get<QAction>("dxBarSaveToBmp")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+  // No key is taken twice.
+  QList<QKeySequence> all;
+  for (QAction* action : window->findChildren<QAction*>())
+    for (const QKeySequence& key : action->shortcuts()) {
+      EXPECT_FALSE(all.contains(key)) << key.toString().toStdString();
+      all << key;
+    }
+  // Nothing to undo yet.
+  EXPECT_FALSE(Get<QAction>("dxBarUndo")->isEnabled());
+  EXPECT_FALSE(Get<QAction>("dxBarRedo")->isEnabled());
 }
 
 TEST_F(MainWindowTest, MenuEntryOfAValueItemTakesTheUserToTheToolBarItem) {
@@ -452,7 +525,7 @@ TEST_F(MainWindowTest, MenuEntryOfAValueItemTakesTheUserToTheToolBarItem) {
   window->activateWindow();
   QAction* angle_entry = nullptr;
   for (QAction* action : Get<QMenu>("dxBarSubSettings")->actions())
-    if (action->text() == QLatin1String("Angle")) angle_entry = action;
+    if (action->text() == QLatin1String("&Angle")) angle_entry = action;
   ASSERT_NE(angle_entry, nullptr);
   EXPECT_NE(angle_entry->objectName(), QLatin1String("dxbOtherAngle"));
   angle_entry->trigger();
@@ -729,11 +802,13 @@ TEST_F(MainWindowTest, SettingsControlsAreTheRowsOfTheSettingsTable) {
       QObject* item = Find(row.BarItem);
       ASSERT_NE(item, nullptr);
       EXPECT_TRUE(item->inherits(BarClass(row))) << item->metaObject()->className();
-      // Switches and colour buttons are named by the bar's caption; a
-      // value item carries its full name as its tip (its short caption
-      // stands above it; both pinned by the tool bar test).
+      // Switches and colour buttons are named by the bar's caption (as the
+      // bar shows it, without the mnemonic an entry of a menu has); a value
+      // item carries its full name as its tip (its short caption stands
+      // above it; both pinned by the tool bar test).
       const bool named = qobject_cast<QAction*>(item) || qobject_cast<QAbstractButton*>(item) || !row.HasPath();
-      EXPECT_EQ(CaptionOf(item), named ? QString::fromUtf8(row.BarCaption) : BarFullName(row));
+      EXPECT_EQ(QString(CaptionOf(item)).remove(QLatin1Char('&')),
+                named ? QString::fromUtf8(row.BarCaption) : BarFullName(row));
       if (auto* widget = qobject_cast<QWidget*>(item); widget && row.HasPath()) {
         EXPECT_EQ(widget->toolTip(), BarFullName(row));
       }

@@ -1,6 +1,8 @@
 // The real program on a real X server (Xvfb): it starts with the scripts the
 // build placed beside it, shows its window, and the symbol's pixels are on
-// the screen.
+// the screen; it opens the symbol file of its command line, and a second
+// start hands its file to the running window. Without a window: --help,
+// --version and a wrong option.
 
 #include <gtest/gtest.h>
 
@@ -92,26 +94,64 @@ double DensestDarkBlock(const QImage& image, const QRect& area, int size) {
   return static_cast<double>(best) / (size * size);
 }
 
+// An X server on a free display for the program, and the program's
+// environment: that display, a private runtime, config and state folder, an
+// instance name of its own (never a developer's running Velmora).
+struct TScreen {
+  QProcess server;
+  QTemporaryDir home;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+  // Empty when the server runs; else why the test cannot run.
+  QString Start() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return QStringLiteral("Xvfb is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+      return QStringLiteral("xwininfo is not installed");
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray display_number;
+    if (!WaitFor(server, display_number, "\n", 20000)) return QStringLiteral("Xvfb did not start");
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display_number.trimmed()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("VELMORA_REPORT_STARTUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VELMORA_INSTANCE_NAME"),
+               QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    for (const char* folder : {"runtime", "config", "state"}) QDir(home.path()).mkdir(QLatin1String(folder));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                       QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+    return QString();
+  }
+  ~TScreen() { Stop(server); }
+};
+
+// Waits until a window with this title is on the screen.
+bool WaitForWindow(const QProcessEnvironment& env, const QString& title, int timeout_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!clock.hasExpired(timeout_ms)) {
+    if (WindowRect(env, title)) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+bool WriteSymbolFile(const QString& path, const char* escaped_text) {
+  QFile file(path);
+  const QByteArray text = QByteArray("[Velmora Symbol]\nVersion=1\n\n[Symbol]\nText=") + escaped_text + "\n";
+  return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 TEST(Program, ShowsTheSymbolOnARealScreen) {
   TestApp();
   if (!QFileInfo(BuiltProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
-  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-  if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) GTEST_SKIP() << "xwininfo is not installed";
+  TScreen screen_server;
+  if (const QString why = screen_server.Start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const QProcessEnvironment& env = screen_server.env;
   const bool have_import = !QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty();
-
-  // A server on a free display; it tells us which.
-  QProcess server;
-  server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-  QByteArray display_number;
-  ASSERT_TRUE(WaitFor(server, display_number, "\n", 20000)) << "Xvfb did not start";
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display_number.trimmed()));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("VELMORA_REPORT_STARTUP"), QStringLiteral("1"));
-  env.insert(QStringLiteral("VELMORA_INSTANCE_NAME"),
-             QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
 
   QTemporaryDir program_folder;
   ASSERT_TRUE(program_folder.isValid());
@@ -124,7 +164,6 @@ TEST(Program, ShowsTheSymbolOnARealScreen) {
   const QByteArray errors = program.readAllStandardError();
   if (!shown) {
     Stop(program);
-    Stop(server);
     FAIL() << "no window: " << output.toStdString() << errors.toStdString();
   }
 
@@ -135,7 +174,7 @@ TEST(Program, ShowsTheSymbolOnARealScreen) {
   QTemporaryDir dir;
   for (int attempt = 0; attempt < 50 && density < 0.2; ++attempt) {
     QThread::msleep(100);
-    frame = WindowRect(env, QStringLiteral("Velmora"));
+    frame = WindowRect(env, QStringLiteral("Untitled - Velmora"));
     if (!frame || !have_import) continue;
     const QString shot = dir.filePath(QStringLiteral("screen.png"));
     QProcess import;
@@ -146,15 +185,90 @@ TEST(Program, ShowsTheSymbolOnARealScreen) {
     if (!screen.isNull()) density = DensestDarkBlock(screen, *frame, 40);
   }
   Stop(program);
-  Stop(server);
 
-  ASSERT_TRUE(frame.has_value()) << "the window \"Velmora\" was not found";
+  ASSERT_TRUE(frame.has_value()) << "the window \"Untitled - Velmora\" was not found";
   EXPECT_GE(frame->width(), 600);
   EXPECT_GE(frame->height(), 400);
   if (!have_import) GTEST_SKIP() << "no screenshot tool (ImageMagick's import) is installed";
   ASSERT_FALSE(screen.isNull());
   // Dark strokes fill a fifth of some 40 x 40 block of the window.
   EXPECT_GE(density, 0.2);
+}
+
+TEST(Program, OpensItsCommandLineFileAndTheFileOfASecondStart) {
+  TestApp();
+  if (!QFileInfo(BuiltProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
+  TScreen screen;
+  if (const QString why = screen.Start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QTemporaryDir program_folder, files;
+  ASSERT_TRUE(program_folder.isValid() && files.isValid());
+  ASSERT_TRUE(PlaceProgram(program_folder.path()));
+  const QString love = files.filePath(QStringLiteral("love.sym"));
+  const QString peace = files.filePath(QStringLiteral("peace.sym"));
+  ASSERT_TRUE(WriteSymbolFile(love, "\\u7231"));
+  ASSERT_TRUE(WriteSymbolFile(peace, "\\u548c"));
+
+  // A file named relative to the folder of the start.
+  QProcess first;
+  first.setProcessEnvironment(screen.env);
+  first.setWorkingDirectory(files.path());
+  first.start(program_folder.filePath(QStringLiteral("velmora")), {QStringLiteral("love.sym")});
+  QByteArray output;
+  ASSERT_TRUE(WaitFor(first, output, "main window shown", 30000)) << output.toStdString();
+  EXPECT_TRUE(WaitForWindow(screen.env, QStringLiteral("love - Velmora"), 20000));
+  const QString socket = screen.env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') +
+                         screen.env.value(QStringLiteral("VELMORA_INSTANCE_NAME"));
+  EXPECT_TRUE(QFileInfo::exists(socket));
+
+  // The second start hands its file over and ends at once, showing nothing.
+  QProcess second;
+  second.setProcessEnvironment(screen.env);
+  second.start(program_folder.filePath(QStringLiteral("velmora")), {peace});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_FALSE(second.readAllStandardOutput().contains("main window shown"));
+  EXPECT_TRUE(WaitForWindow(screen.env, QStringLiteral("peace - Velmora"), 20000));
+  EXPECT_FALSE(WindowRect(screen.env, QStringLiteral("love - Velmora")).has_value());
+
+  // A signal ends it like File > Exit: the socket goes with it.
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(15000));
+  EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+TEST(Program, HelpVersionAndAWrongOptionEndWithoutAWindow) {
+  TestApp();
+  if (!QFileInfo(BuiltProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QByteArray out, err;
+  };
+  const Case cases[] = {
+      {"help", {QStringLiteral("--help")}, 0, "Usage: velmora", ""},
+      {"version", {QStringLiteral("--version")}, 0, "velmora " VELMORA_VERSION "\n", ""},
+      {"wrong option", {QStringLiteral("--colour=red")}, 2, "", "Usage: velmora"},
+  };
+  // No display at all: a window could not even be tried.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(BuiltProgram(), c.arguments);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode);
+    const QByteArray out = program.readAllStandardOutput(), err = program.readAllStandardError();
+    if (c.out.isEmpty()) EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+    EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,8 @@ class ChildStart : public ::testing::Environment {
     TfrmTavixOptions options;
     options.programPath = program;
     options.showError = [](const QString& text) { std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData()); };
+    // Unsaved changes are let go without asking.
+    options.ask = [](const QString&, int, int) { return int(QMessageBox::Discard); };
     int code = 0;
     {
       TfrmTavix window(nullptr, options);

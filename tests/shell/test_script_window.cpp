@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -62,6 +63,8 @@ TfrmTavix& Window() {
     // As the program in that folder.
     options.programPath = (ProgramFolder() + QStringLiteral("/velmora")).toStdString();
     options.showError = [](const QString& text) { Seen().errors.push_back(text); };
+    // Unsaved changes are let go without asking.
+    options.ask = [](const QString&, int, int) { return int(QMessageBox::Discard); };
     options.showMessage = [](const QString& text) { Seen().messages.push_back(text); };
     options.queryInput = [](const QString& title, const QString& prompt) {
       Seen().queries.emplace_back(title, prompt);

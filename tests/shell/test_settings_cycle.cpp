@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QKeyEvent>
@@ -148,6 +149,7 @@ TEST_F(CycleTest, EveryPanelControlReachesTheLabelWithOneRendering) {
   EXPECT_FALSE(Find<QCheckBox>("cbShadow")->isChecked());
   EXPECT_FALSE(Find<QWidget>("seShadowBlur")->isEnabled());
 
+  Dialogs().answers.push_back(QMessageBox::Discard);
   CycleWindow().dxBarNewClick();
   TheLabel().SetCaption(u"国");
 }
@@ -401,6 +403,7 @@ TEST_F(CycleTest, TheLabelsUpdatingStateRendersOnceAndOnlyAfterChanges) {
   CycleWindow().RefreshControls();
   EXPECT_EQ(Find<QSpinBox>("seNoise")->value(), 12);
   EXPECT_EQ(Find<QSpinBox>("seFontSize")->value(), 60);
+  Dialogs().answers.push_back(QMessageBox::Discard);
   CycleWindow().dxBarNewClick();
   TheLabel().SetCaption(u"国");
 }

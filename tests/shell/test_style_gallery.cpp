@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,8 @@ TfrmTavix& Window() {
     TfrmTavixOptions options;
     options.programPath = (ProgramFolder() + "/velmora").toStdString();
     options.showError = [](const QString& text) { Errors().push_back(text); };
+    // Unsaved changes are let go without asking.
+    options.ask = [](const QString&, int, int) { return int(QMessageBox::Discard); };
     options.showMessage = [](const QString&) {};
     options.queryInput = [](const QString&, const QString&) { return std::optional<QString>(); };
     auto* made = new TfrmTavix(nullptr, options);

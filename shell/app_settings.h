@@ -1,0 +1,14 @@
+#pragma once
+// The user's settings kept between runs (window size and place, the panels'
+// layout, the last style, the recent files, the default effect), in
+// $XDG_CONFIG_HOME/Velmora/Velmora.conf.
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+// The settings file.
+QString AppSettingsPath();
+// The settings, read from the file. A file that cannot be read is ignored
+// (the settings start empty and are written anew); problem then says why.
+std::unique_ptr<QSettings> OpenAppSettings(QString* problem = nullptr);
