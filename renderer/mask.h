@@ -100,11 +100,26 @@ class TFxMask : public TPersistent {
 
   // Filters: change the content in place, keep the size.
   // Every interior pixel becomes its edge strength; border pixels stay.
-  void Outline();
+  void Outline() { Outline(1); }
+  // As Outline with the differences taken Reach pixels apart (a band Reach
+  // times as wide); the Reach outermost rows and columns keep their values
+  // and a mask with fewer than 2 Reach + 1 rows or columns is not changed.
+  void Outline(std::int32_t Reach);
   // One 5 x 5 box blur mixed with the old value by Amount percent (> 100 acts as 100).
-  void Blur(std::uint8_t Amount);
+  void Blur(std::uint8_t Amount) { Blur(Amount, 5); }
+  // As Blur with a Size x Size box (Size odd; an even Size counts as Size + 1,
+  // and a box wider than twice the mask is cut to that): the average rounded
+  // to nearest, taps clamped to the mask as for the 5 x 5 box.
+  void Blur(std::uint8_t Amount, std::int32_t Size);
   // Each pixel takes a random pixel up to Amount away; EInvalidLine on 0 rows.
-  void Spray(std::int32_t Amount);
+  void Spray(std::int32_t Amount) { Spray(Amount, Width_, Height_); }
+  // Spray on a grid of BlocksX x BlocksY blocks (column x lies in block
+  // x * BlocksX div Width, rows alike; each count is cut to 1..the mask's
+  // side): each block draws its displacement as one pixel of Spray does, in
+  // the same order, and every pixel of the block takes the pixel displaced
+  // by that many blocks' widths (rounded) - the spray of a BlocksX x BlocksY
+  // mask, enlarged. A grid of the mask's own size is Spray itself.
+  void Spray(std::int32_t Amount, std::int32_t BlocksX, std::int32_t BlocksY);
   // Reverses each row left to right.
   void HorzMirror();
   // Reverses the order of the rows (padding moves with them).
