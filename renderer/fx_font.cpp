@@ -85,10 +85,14 @@ bool IsHorizontal(TGradualStyle Style) {
   return Style == gsLeftToRight || Style == gsRightToLeft || Style == gsCenterToLR;
 }
 
-// The blur box of the scale: 5 at 1, otherwise the odd size nearest 5 k.
+// The blur box of the scale: 5 at 1, otherwise the odd size nearest
+// sqrt(24) k (about 4.9 k). The 5 taps one screen pixel apart spread a
+// value with a variance of 2 screen pixels squared; a box of W pixels, once
+// the picture is averaged back into screen pixels, spreads it with W^2 / 12
+// (pixels at the scale, k per screen pixel), the same for W = sqrt(24) k.
 std::int32_t BlurSize(double k) {
   if (k == 1) return 5;
-  const double size = 5 * k;
+  const double size = std::sqrt(24.0) * k;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * RoundHalfEven((size - 1) / 2) + 1, 1, 1 << 20));
 }
 
@@ -141,14 +145,23 @@ TPoint TFxFontEx::ShadowOffset() const {
   return TPoint{ScaledLength(shadow.OffsetX(), scale_), ScaledLength(shadow.OffsetY(), scale_)};
 }
 
-TSize TFxFontEx::TextExtent(std::u16string_view Text) {
+TSize TFxFontEx::MaskExtent(std::u16string_view Text) {
   TSize size;
-  if ((Effect_->Angle() != 0 || scale_ != 1) && Canvas) {
-    TEngineFont font(*Canvas, Effect_->Angle(), scale_);
+  if (Effect_->Angle() != 0 && Canvas) {
+    TEngineFont font(*Canvas, Effect_->Angle(), 1.0);
     size = TFxFont::TextExtent(Text);
   } else {
     size = TFxFont::TextExtent(Text);
   }
+  // At another scale: k times the screen's mask, so that everything placed
+  // relative to the mask (mirrors, gradient, texture, noise blocks) lies
+  // where it lies on the screen's.
+  if (scale_ != 1) size = TSize{ScaledLength(size.cx, scale_), ScaledLength(size.cy, scale_)};
+  return size;
+}
+
+TSize TFxFontEx::TextExtent(std::u16string_view Text) {
+  TSize size = MaskExtent(Text);
   if (Effect_->Shadow()->Enabled()) {
     const TPoint offset = ShadowOffset();
     size.cx = SaturateInt32(std::int64_t{size.cx} + std::abs(std::int64_t{offset.X}));
@@ -194,20 +207,32 @@ void TFxFontEx::PrepareText(std::u16string_view Text) {
   const double k = scale_;
 
   // The rotated font, and at a scale other than 1 the screen's mask size
-  // (its blocks carry the noise and the spray) and the scaled font on top.
+  // (k times it is the mask's size; its blocks carry the noise and the
+  // spray) and the scaled font on top. The text is then moved to k times
+  // where the screen's baseline lies (in whole supersampled pixels): the
+  // ascent and the rotated box are rounded at each size on their own.
   std::unique_ptr<TEngineFont> rotated, scaled;
   if (effect.Angle() != 0) rotated = std::make_unique<TEngineFont>(canvas, effect.Angle(), 1.0);
   TSize blocks{0, 0};
+  TPoint shift{0, 0};
   if (k != 1) {
     blocks = mask.TextExtent(Text);
+    double x1 = 0, y1 = 0, xk = 0, yk = 0;
+    mask.BaselineOrigin(Text, x1, y1);
     scaled = std::make_unique<TEngineFont>(canvas, 0, k);
+    mask.BaselineOrigin(Text, xk, yk);
+    shift = TPoint{SaturateInt32(RoundHalfEven(k * x1 - xk)), SaturateInt32(RoundHalfEven(k * y1 - yk))};
   }
 
   {
     TRenderPhase phase(0, 0.55);
-    mask.DrawMask(Text);
+    if (k == 1)
+      mask.DrawMask(Text);
+    else
+      mask.DrawMaskEx(Text, TSize{ScaledLength(blocks.cx, k), ScaledLength(blocks.cy, k)}, TPoint{0, 0}, shift);
   }
   if (k == 1) blocks = TSize{mask.Width(), mask.Height()};
+  screenMask_ = blocks;
   if (effect.Outline()) {
     TRenderPhase phase(0.55, 0.65);
     mask.Outline(std::max<std::int32_t>(1, ScaledLength(1, k)));
@@ -456,9 +481,14 @@ void TFxFontEx::FillTextureRows(std::int32_t First, std::int32_t Last) {
       DrawSmooth(fore, onColour ? *onColour : *graphic, TSmoothPlacement{0, double(top), W / GW, H / GH, false});
       break;
     }
-    case tmCenter:
-      DrawSmooth(fore, *graphic, TSmoothPlacement{(W - GW * k) / 2, (H - GH * k) / 2 + top, k, k, false});
+    case tmCenter: {
+      // k times the screen's place, which is rounded there.
+      const TSize screen = prepared_ ? screenMask_ : TSize{RoundHalfEven(W / k), RoundHalfEven(H / k)};
+      const double x = static_cast<double>((static_cast<std::int64_t>(screen.cx) - graphic->Width()) / 2) * k;
+      const double y = static_cast<double>((static_cast<std::int64_t>(screen.cy) - graphic->Height()) / 2) * k;
+      DrawSmooth(fore, *graphic, TSmoothPlacement{x, y + top, k, k, false});
       break;
+    }
     case tmNormal:
       DrawSmooth(fore, *graphic, TSmoothPlacement{0, double(top), k, k, false});
       break;

@@ -90,7 +90,7 @@ class TFxFontEx : public TFxFont {
   // Render scale k (above 0; 1 draws as on screen). Every length of the
   // effect is multiplied by it: the font's height and width, the shadow
   // offsets, the box of the shadow's and the text's blur (5 x 5 becomes the
-  // odd size nearest 5 k), the outline's reach, the spray distance, the
+  // odd size nearest 4.9 k), the outline's reach, the spray distance, the
   // noise and spray grain (one value per block of the screen's mask, a
   // block being about k x k pixels) and the texture picture, magnified
   // smoothly. At 1 every pixel is as it was without a scale.
@@ -149,6 +149,9 @@ class TFxFontEx : public TFxFont {
  private:
   // The scaled shadow offsets.
   TPoint ShadowOffset() const;
+  // The size of the text's mask: the mask's own TextExtent (rotated) at
+  // scale 1, k times that size at another scale.
+  TSize MaskExtent(std::u16string_view Text);
   // ForeBmp := mask rows First .. Last - 1 of each fill (Last > First or an
   // empty ForeBmp of the mask's width).
   void FillGradualRows(std::int32_t First, std::int32_t Last);
@@ -161,6 +164,7 @@ class TFxFontEx : public TFxFont {
   // Between PrepareText and FinishText: the shadow's mask (null without a
   // shadow) and the noise of the composition.
   bool prepared_ = false;
+  TSize screenMask_{0, 0};  // the mask's size at scale 1
   std::unique_ptr<TFxMask> shadowMask_;
   TNoiseRows noise_;
 };

@@ -280,7 +280,25 @@ void TFxMask::TextExtentEx(std::u16string_view Text, TPoint& Origin, TSize& Exte
 
 void TFxMask::DrawMask(std::u16string_view Text) { DrawMaskEx(Text, TextExtent(Text), TPoint{0, 0}); }
 
-void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) {
+void TFxMask::BaselineOrigin(std::u16string_view Text, double& X, double& Y) {
+  X = Y = 0;
+  TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
+  if (!canvas) return;
+  const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
+  const double angle = EscapementAngle(lf);
+  // The reference point (the top-left of the line box) and, turned with the
+  // text, the ascent down from it to the baseline (as the text output does).
+  TPoint origin{0, 0};
+  if (angle != 0) {
+    TSize unused;
+    TextExtentEx(Text, origin, unused);
+  }
+  const double ascent = GetTextMetrics(lf).Ascent;
+  X = static_cast<double>(origin.X) * Scale_ + ascent * std::sin(angle);
+  Y = static_cast<double>(origin.Y) * Scale_ + ascent * std::cos(angle);
+}
+
+void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin, TPoint Shift) {
   TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
   if (!canvas) return;
   // An empty extent gives an empty mask; there is nothing to rasterise.
@@ -301,8 +319,8 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
 
   const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
   const double angle = EscapementAngle(lf);
-  std::int64_t x = static_cast<std::int64_t>(Origin.X) * Scale_;
-  std::int64_t y = static_cast<std::int64_t>(Origin.Y) * Scale_;
+  std::int64_t x = static_cast<std::int64_t>(Origin.X) * Scale_ + Shift.X;
+  std::int64_t y = static_cast<std::int64_t>(Origin.Y) * Scale_ + Shift.Y;
   if (angle != 0) {
     TPoint rotated{0, 0};
     TSize unused;

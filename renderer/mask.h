@@ -84,7 +84,14 @@ class TFxMask : public TPersistent {
   // Makes the mask Extent in size (an empty mask if either side is <= 0) and
   // fills it with the coverage of Text drawn at Origin. Without owner canvas
   // nothing changes.
-  void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin);
+  void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) { DrawMaskEx(Text, Extent, Origin, {0, 0}); }
+  // As DrawMaskEx with the text moved by Shift supersampled pixels (the text
+  // engine puts a text drawn at a render scale where the screen's lies).
+  void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin, TPoint Shift);
+  // Where DrawMask puts the left end of Text's baseline, in supersampled
+  // pixels from the mask's top-left corner, X right and Y down; (0, 0)
+  // without owner canvas.
+  void BaselineOrigin(std::u16string_view Text, double& X, double& Y);
   // Size of Text in target pixels with the owner canvas font at this Scale
   // (rotated bounding box for a font with escapement); (0, 0) without canvas.
   TSize TextExtent(std::u16string_view Text);

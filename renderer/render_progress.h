@@ -35,8 +35,8 @@ class TRenderProgressScope {
   TRenderProgressScope(const TRenderProgressScope&) = delete;
   TRenderProgressScope& operator=(const TRenderProgressScope&) = delete;
 
-  // Calls the function now with Done, whatever the interval; raises
-  // ERenderCancelled when it returns false.
+  // Calls the function now with Done (a fraction of the whole), whatever
+  // the interval; raises ERenderCancelled when it returns false.
   void Report(double Done);
 
   struct State;
