@@ -3,11 +3,12 @@
 // picture as a 24-bit BMP, or as a PNG when the output name ends in ".png"
 // (with --transparent, the back colour becomes transparency).
 
-#include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 
+#include "effect_schema.h"
 #include "platform/bitmap.h"
 #include "platform/font.h"
 #include "fx_font.h"
@@ -58,19 +60,46 @@ constexpr const char* kUsage =
     "                         background picture stays opaque\n"
     "  --help                 show this help and exit\n"
     "\n"
-    "The twenty effect keys: Alpha Blur Noise Spray Angle Outline HorzMirror VertMirror\n"
-    "Shadow ShadowAlpha ShadowBlur ShadowColor ShadowOffsetX ShadowOffsetY Gradual\n"
-    "GradualStartColor GradualEndColor GradualStyle Texture TextureMode.\n";
+    "The effect keys of --set, in the order of the INI form, with the range of each value\n"
+    "(a value outside it is kept in the setting's own width, as the INI form does):\n";
 
 constexpr std::int32_t kMaxHeight = 2000;
 
 constexpr std::int32_t kMaxBorder = 2000;
 
-// The effect keys of the INI form, in its order.
-constexpr const char* kEffectKeys[] = {
-    "Alpha",  "Blur",        "Noise",      "Spray",       "Angle",         "Outline",       "HorzMirror",
-    "VertMirror", "Shadow", "ShadowAlpha", "ShadowBlur", "ShadowColor", "ShadowOffsetX", "ShadowOffsetY",
-    "Gradual", "GradualStartColor", "GradualEndColor", "GradualStyle", "Texture", "TextureMode"};
+// The values of an effect key, for the help: "0..100", "1 or 0", ...
+std::string KeyValues(const TSettingRow& row) {
+  switch (row.Kind) {
+    case TSettingKind::Boolean:
+      return "1 or 0";
+    case TSettingKind::Color:
+      return "colour $BBGGRR, blue first ($0000FF is red)";
+    case TSettingKind::Enumeration: {
+      std::string text = "0.." + std::to_string(row.Choices.size() - 1) + ":";
+      for (const TSettingChoice& choice : row.Choices) text += std::string(" ") + choice.Name;
+      return text;
+    }
+    default:
+      return std::to_string(row.Value.Min) + ".." + std::to_string(row.Value.Max);
+  }
+}
+
+// The help: the options, then one line per effect key.
+std::string Usage() {
+  std::string text = kUsage;
+  for (const TSettingRow& row : EffectSettingRows()) {
+    std::string key = "  " + std::string(row.Key);
+    key.resize(std::max<std::size_t>(key.size() + 1, 23), ' ');
+    text += key + KeyValues(row) + "\n";
+  }
+  return text;
+}
+
+// The effect row of an INI key (case ignored), or null.
+const TSettingRow* FindEffectKey(std::string_view key) {
+  const TSettingRow* row = FindSetting(key);
+  return row && row->Section == TSettingSection::Effect ? row : nullptr;
+}
 
 struct Options {
   std::string face = "MS Sans Serif";
@@ -130,12 +159,13 @@ std::int32_t ParseNumber(std::string_view option, std::string_view v, std::int32
 }
 
 // One of the names, by position; the message lists them.
-template <size_t N>
-int ParseChoice(std::string_view option, std::string_view v, const char* const (&names)[N]) {
-  for (size_t i = 0; i < N; ++i)
+template <class Names>
+int ParseChoice(std::string_view option, std::string_view v, const Names& names) {
+  const size_t n = std::size(names);
+  for (size_t i = 0; i < n; ++i)
     if (v == names[i]) return static_cast<int>(i);
   std::string list;
-  for (size_t i = 0; i < N; ++i) list += (i ? (i + 1 == N ? " or " : ", ") : "") + std::string(names[i]);
+  for (size_t i = 0; i < n; ++i) list += (i ? (i + 1 == n ? " or " : ", ") : "") + std::string(names[i]);
   throw UsageError{std::string(option) + ": expected " + list + ", not '" + std::string(v) + "'"};
 }
 
@@ -145,18 +175,11 @@ std::pair<std::string, std::string> ParseSet(std::string_view v) {
   const auto eq = v.find('=');
   if (eq == std::string_view::npos) throw UsageError{"--set: expected KEY=VALUE, not '" + std::string(v) + "'"};
   const std::string key(v.substr(0, eq)), value(v.substr(eq + 1));
-  for (const char* known : kEffectKeys) {
-    if (key.size() != std::string_view(known).size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < key.size(); ++i)
-      same = same && std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(known[i]));
-    if (!same) continue;
-    std::int32_t unused = 0;
-    if (!TryStrToInt(value, unused))
-      throw UsageError{"--set " + std::string(known) + ": not a number: '" + value + "'"};
-    return {known, value};
-  }
-  throw UsageError{"--set: unknown effect key '" + key + "' (see --help for the twenty keys)"};
+  const TSettingRow* row = FindEffectKey(key);
+  if (!row) throw UsageError{"--set: unknown effect key '" + key + "' (see --help for the keys)"};
+  std::int32_t unused = 0;
+  if (!TryStrToInt(value, unused)) throw UsageError{"--set " + std::string(row->Key) + ": not a number: '" + value + "'"};
+  return {row->Key, value};
 }
 
 void ParseSize(std::string_view v, Options& o) {
@@ -171,12 +194,16 @@ constexpr const char* kModeNames[] = {"tiled", "stretched", "center", "normal"};
 constexpr const char* kAlignNames[] = {"left", "right", "center"};  // TAlignment order
 constexpr const char* kLayoutNames[] = {"top", "center", "bottom"};
 
-TFxQuality ParseQuality(std::string_view v) {
-  if (v == "high") return aqHigh;
-  if (v == "normal") return aqNormal;
-  if (v == "low") return aqLow;
-  if (v == "none") return aqNone;
-  throw UsageError{"--quality: expected high, normal, low or none, not '" + std::string(v) + "'"};
+// The words of an enumeration setting's values: each name without its
+// two-letter prefix, in lower case ("aqHigh" -> "high").
+std::vector<std::string> ChoiceWords(const char* key) {
+  std::vector<std::string> words;
+  for (const TSettingChoice& choice : FindSetting(key)->Choices) {
+    std::string word = choice.Name + 2;
+    for (char& c : word) c = LowerAscii(c);
+    words.push_back(word);
+  }
+  return words;
 }
 
 // The options that take a value; adding an option is adding a row.
@@ -188,7 +215,11 @@ struct ValueOption {
 const ValueOption kValueOptions[] = {
     {"--font", [](Options& o, std::string_view, std::string_view v) { o.face = std::string(v); }},
     {"--height", [](Options& o, std::string_view, std::string_view v) { o.height = ParseHeight(v); }},
-    {"--quality", [](Options& o, std::string_view, std::string_view v) { o.quality = ParseQuality(v); }},
+    {"--quality",
+     [](Options& o, std::string_view n, std::string_view v) {
+       static const std::vector<std::string> qualities = ChoiceWords("Quality");
+       o.quality = static_cast<TFxQuality>(ParseChoice(n, v, qualities));
+     }},
     {"--color",
      [](Options& o, std::string_view n, std::string_view v) {
        o.color = ParseColor(n, v);
@@ -348,7 +379,7 @@ int main(int argc, char** argv) {
   Options options;
   try {
     if (!ParseArguments(argc, argv, options)) {
-      std::fputs(kUsage, stdout);
+      std::fputs(Usage().c_str(), stdout);
       return 0;
     }
   } catch (const UsageError& e) {

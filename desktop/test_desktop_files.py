@@ -130,6 +130,26 @@ class ValidatorTest(unittest.TestCase):
                 self.assertEqual(code, 0, out + err)
                 self.assertIn('"%s - ' % page[:-2], out)
 
+    def test_render_page_describes_every_effect_key_of_the_settings_table(self):
+        # Each effect row is named in a paragraph of EFFECT KEYS that gives
+        # the range of a number or the last ordinal of an enumeration.
+        import effect_schema
+        with open(source("velmora-render.1"), encoding="utf-8") as f:
+            section = f.read().split(".SH EFFECT KEYS")[1].split("\n.SH ")[0]
+        paragraphs = section.split("\n.TP")
+        for setting in effect_schema.SETTINGS:
+            if setting.section != effect_schema.EFFECT:
+                continue
+            with self.subTest(key=setting.key):
+                named = [p for p in paragraphs
+                         if setting.key in p.split("\n")[1].replace(",", " ").replace('"', " ").split()]
+                self.assertEqual(len(named), 1)
+                text = named[0].replace("\\-", "-")
+                if setting.kind == effect_schema.INTEGER:
+                    self.assertIn("%d to %d" % setting.value_range, text)
+                elif setting.kind == effect_schema.ENUMERATION:
+                    self.assertIn("%d " % (len(setting.choices) - 1), text)
+
 
 class MimeTypeTest(unittest.TestCase):
     """The MIME type as the desktop sees it once installed: a database is

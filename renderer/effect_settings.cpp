@@ -2,6 +2,10 @@
 
 #include "effect_settings.h"
 
+#include <iterator>
+#include <utility>
+
+#include "effect_schema.h"
 #include "platform/ini_file.h"
 #include "platform/properties.h"
 
@@ -145,17 +149,17 @@ void TFxEffect::Assign(const TPersistent* Source) {
   }
 }
 
-void TFxEffect::SetShadow(const TFxShadow* Value) {
+void TFxEffect::SetShadow(const TPersistent* Value) {
   shadow_->Assign(Value);
   Changed();
 }
 
-void TFxEffect::SetGradual(const TFxGradual* Value) {
+void TFxEffect::SetGradual(const TPersistent* Value) {
   gradual_->Assign(Value);
   Changed();
 }
 
-void TFxEffect::SetTexture(const TFxTexture* Value) {
+void TFxEffect::SetTexture(const TPersistent* Value) {
   texture_->Assign(Value);
   Changed();
 }
@@ -169,62 +173,66 @@ void TFxEffect::SetOutline(bool Value) { if (Store(outline_, Value)) Changed(); 
 void TFxEffect::SetHorzMirror(bool Value) { if (Store(horzMirror_, Value)) Changed(); }
 void TFxEffect::SetVertMirror(bool Value) { if (Store(vertMirror_, Value)) Changed(); }
 
+namespace {
+
+// Silences the change handlers of an effect and its three parts for a block
+// and gives them back on every way out: the INI form writes values without
+// notifying anyone.
+class TSilentEffect {
+ public:
+  explicit TSilentEffect(TFxEffect& Effect) : parts_{&Effect, Effect.Shadow(), Effect.Gradual(), Effect.Texture()} {
+    for (std::size_t i = 0; i < std::size(parts_); ++i) handlers_[i] = std::exchange(parts_[i]->OnChanged, nullptr);
+  }
+  ~TSilentEffect() {
+    for (std::size_t i = 0; i < std::size(parts_); ++i) parts_[i]->OnChanged = std::move(handlers_[i]);
+  }
+  TSilentEffect(const TSilentEffect&) = delete;
+  TSilentEffect& operator=(const TSilentEffect&) = delete;
+
+ private:
+  TNotifyClass* parts_[4];
+  TNotifyClass::TChangedProc handlers_[4];
+};
+
+// The property an effect row names, on Effect.
+TPropRef EffectProperty(const TFxEffect& Effect, const TSettingRow& Row) {
+  return ResolvePath(const_cast<TFxEffect&>(Effect), std::string(EffectRelativePath(Row)));
+}
+
+}  // namespace
+
 void TFxEffect::LoadFromIni(const TCustomIniFile& Ini, const std::string& Section) {
-  // Each value is kept in its field's own width: the low byte, for the angle
-  // the low 16 bits; offsets read back as signed bytes.
-  auto byte = [&](const char* key, std::uint8_t current) {
-    return static_cast<std::uint8_t>(Ini.ReadInteger(Section, key, current));
-  };
-  auto flag = [&](const char* key, bool current) { return Ini.ReadBool(Section, key, current); };
-
-  alpha_ = byte("Alpha", alpha_);
-  blur_ = byte("Blur", blur_);
-  noise_ = byte("Noise", noise_);
-  spray_ = byte("Spray", spray_);
-  angle_ = static_cast<TAngle>(Ini.ReadInteger(Section, "Angle", angle_));
-  outline_ = flag("Outline", outline_);
-  horzMirror_ = flag("HorzMirror", horzMirror_);
-  vertMirror_ = flag("VertMirror", vertMirror_);
-
-  shadow_->enabled_ = flag("Shadow", shadow_->enabled_);
-  shadow_->alpha_ = byte("ShadowAlpha", shadow_->alpha_);
-  shadow_->blur_ = byte("ShadowBlur", shadow_->blur_);
-  shadow_->color_ = Ini.ReadInteger(Section, "ShadowColor", shadow_->color_);
-  shadow_->offsetX_ = static_cast<TOffset>(Ini.ReadInteger(Section, "ShadowOffsetX", shadow_->offsetX_));
-  shadow_->offsetY_ = static_cast<TOffset>(Ini.ReadInteger(Section, "ShadowOffsetY", shadow_->offsetY_));
-
-  gradual_->enabled_ = flag("Gradual", gradual_->enabled_);
-  gradual_->startColor_ = Ini.ReadInteger(Section, "GradualStartColor", gradual_->startColor_);
-  gradual_->endColor_ = Ini.ReadInteger(Section, "GradualEndColor", gradual_->endColor_);
-  const std::uint8_t style = byte("GradualStyle", gradual_->style_);
-  gradual_->style_ = style > gsCenterToTB ? gsLeftToRight : static_cast<TGradualStyle>(style);
-
-  texture_->enabled_ = flag("Texture", texture_->enabled_);
-  const std::uint8_t mode = byte("TextureMode", texture_->mode_);
-  texture_->mode_ = mode > tmNormal ? tmTiled : static_cast<TTextureMode>(mode);
+  // Each value goes through its property's setter with the handlers silent,
+  // so it is kept in its field's own width: the low byte, for the angle the
+  // low 16 bits; offsets read back as signed bytes.
+  TSilentEffect silent(*this);
+  for (const TSettingRow& row : EffectSettingRows()) {
+    const TPropRef ref = EffectProperty(*this, row);
+    const TPropValue current = ref.Info->Get(*ref.Object);
+    if (row.Kind == TSettingKind::Boolean) {
+      ref.Info->Set(*ref.Object, Ini.ReadBool(Section, row.Key, std::get<bool>(current)));
+      continue;
+    }
+    std::int64_t value =
+        Ini.ReadInteger(Section, row.Key, static_cast<std::int32_t>(std::get<std::int64_t>(current)));
+    if (row.Kind == TSettingKind::Enumeration) {
+      // A style or mode beyond the last (as an unsigned byte) becomes the first.
+      const std::uint8_t ordinal = static_cast<std::uint8_t>(value);
+      value = ordinal < row.Choices.size() ? ordinal : 0;
+    }
+    ref.Info->Set(*ref.Object, value);
+  }
 }
 
 void TFxEffect::SaveToIni(TCustomIniFile& Ini, const std::string& Section) const {
-  Ini.WriteInteger(Section, "Alpha", alpha_);
-  Ini.WriteInteger(Section, "Blur", blur_);
-  Ini.WriteInteger(Section, "Noise", noise_);
-  Ini.WriteInteger(Section, "Spray", spray_);
-  Ini.WriteInteger(Section, "Angle", angle_);
-  Ini.WriteBool(Section, "Outline", outline_);
-  Ini.WriteBool(Section, "HorzMirror", horzMirror_);
-  Ini.WriteBool(Section, "VertMirror", vertMirror_);
-  Ini.WriteBool(Section, "Shadow", shadow_->enabled_);
-  Ini.WriteInteger(Section, "ShadowAlpha", shadow_->alpha_);
-  Ini.WriteInteger(Section, "ShadowBlur", shadow_->blur_);
-  Ini.WriteInteger(Section, "ShadowColor", shadow_->color_);
-  Ini.WriteInteger(Section, "ShadowOffsetX", shadow_->offsetX_);
-  Ini.WriteInteger(Section, "ShadowOffsetY", shadow_->offsetY_);
-  Ini.WriteBool(Section, "Gradual", gradual_->enabled_);
-  Ini.WriteInteger(Section, "GradualStartColor", gradual_->startColor_);
-  Ini.WriteInteger(Section, "GradualEndColor", gradual_->endColor_);
-  Ini.WriteInteger(Section, "GradualStyle", gradual_->style_);
-  Ini.WriteBool(Section, "Texture", texture_->enabled_);
-  Ini.WriteInteger(Section, "TextureMode", texture_->mode_);
+  for (const TSettingRow& row : EffectSettingRows()) {
+    const TPropRef ref = EffectProperty(*this, row);
+    const TPropValue value = ref.Info->Get(*ref.Object);
+    if (row.Kind == TSettingKind::Boolean)
+      Ini.WriteBool(Section, row.Key, std::get<bool>(value));
+    else
+      Ini.WriteInteger(Section, row.Key, static_cast<std::int32_t>(std::get<std::int64_t>(value)));
+  }
 }
 
 // --- Published properties -----------------------------------------------------

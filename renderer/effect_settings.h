@@ -85,7 +85,6 @@ class TEnabledClass : public TNotifyClass {
   virtual void SetEnabled(bool Value);
 
  private:
-  friend class TFxEffect;
   bool enabled_ = false;
 };
 
@@ -108,7 +107,6 @@ class TFxShadow : public TEnabledClass {
   void SetOffsetY(TOffset Value);
 
  private:
-  friend class TFxEffect;
   TBlurStrength blur_ = 80;
   TAlpha alpha_ = 70;
   TColor color_ = 0x444444;
@@ -131,7 +129,6 @@ class TFxGradual : public TEnabledClass {
   void SetEndColor(TColor Value);
 
  private:
-  friend class TFxEffect;
   TGradualStyle style_ = gsLeftToRight;
   TColor startColor_ = clWhite;
   TColor endColor_ = clBlack;
@@ -155,7 +152,6 @@ class TFxTexture : public TEnabledClass {
   void SetPicture(const TPicture* Value);
 
  private:
-  friend class TFxEffect;
   std::unique_ptr<TPicture> picture_;
   TTextureMode mode_ = tmTiled;
 };
@@ -173,13 +169,15 @@ class TFxEffect : public TNotifyClass {
   void Assign(const TPersistent* Source) override;
 
   // The owned sub-objects (never replaced); the setters Assign into them and
-  // then call Changed.
+  // then call Changed, so a related settings object gives what the classes
+  // share (a gradient gives a shadow its Enabled) and anything else fails
+  // with the assignment error before anything changes.
   TFxShadow* Shadow() const { return shadow_.get(); }
-  void SetShadow(const TFxShadow* Value);
+  void SetShadow(const TPersistent* Value);
   TFxGradual* Gradual() const { return gradual_.get(); }
-  void SetGradual(const TFxGradual* Value);
+  void SetGradual(const TPersistent* Value);
   TFxTexture* Texture() const { return texture_.get(); }
-  void SetTexture(const TFxTexture* Value);
+  void SetTexture(const TPersistent* Value);
 
   TAlpha Alpha() const { return alpha_; }
   void SetAlpha(TAlpha Value);

@@ -38,6 +38,7 @@ TFxLabel::~TFxLabel() {
 
 void TFxLabel::SetCaption(std::u16string Value) {
   caption_ = std::move(Value);
+  if (OnCaptionChange) OnCaptionChange(this);
   ControlChanged();
 }
 

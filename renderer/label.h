@@ -18,11 +18,16 @@ class TFxLabel : public TFxGraphicControl {
   const char* ClassName() const override { return "TFxLabel"; }
 
   const std::u16string& Caption() const { return caption_; }
-  // Stores Value and renders, also when it equals the old caption.
+  // Stores Value, raises OnCaptionChange and renders, also when it equals
+  // the old caption.
   void SetCaption(std::u16string Value);
+  // Raised by every SetCaption (the program's, a script's), before rendering.
+  TNotifyEvent OnCaptionChange;
 
+  // The presentation settings; setting assigns into them (a related settings
+  // object gives what the classes share).
   TFxFontEffect* Effect() const { return effect_.get(); }
-  void SetEffect(const TFxFontEffect* Value) { effect_->Assign(Value); }
+  void SetEffect(const TPersistent* Value) { effect_->Assign(Value); }
 
   // Opaque: renders Bitmap; then invalidates.
   void Redraw() override;

@@ -77,7 +77,7 @@ void TFxFontEffect::SetQuality(TFxQuality Value) {
 
 TFxEffect* TFxFontEffect::FontEffect() const { return Control()->TextEngine()->Effect(); }
 
-void TFxFontEffect::SetFontEffect(const TFxEffect* Value) {
+void TFxFontEffect::SetFontEffect(const TPersistent* Value) {
   FontEffect()->Assign(Value);
   Changed();
 }

@@ -62,9 +62,10 @@ class TFxFontEffect : public TCustomParam {
   // there, then Changed.
   TFxQuality Quality() const;
   void SetQuality(TFxQuality Value);
-  // The effect of the control's text engine; setting assigns into it, then Changed.
+  // The effect of the control's text engine; setting assigns into it (a
+  // related settings object gives what the classes share), then Changed.
   TFxEffect* FontEffect() const;
-  void SetFontEffect(const TFxEffect* Value);
+  void SetFontEffect(const TPersistent* Value);
   // The control's colour; the control re-renders on its colour notification.
   TColor BackColor() const;
   void SetBackColor(TColor Value);

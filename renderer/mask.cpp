@@ -199,7 +199,10 @@ std::int32_t CeilDivScale(std::int32_t v, std::int32_t scale) {
 
 std::int32_t ItalicWidth(std::int32_t cx, std::size_t length) {
   if (length == 0) return cx;
-  return SaturateInt32(cx + RoundHalfEven(static_cast<double>(cx) / static_cast<double>(length) * 0.3));
+  // cx / length x 0.3 = 3 cx / (10 length), exactly. From a length of 2^31
+  // on, |3 cx| < 10 length / 2 and the widening is 0 in any case.
+  const std::int64_t chars = static_cast<std::int64_t>(std::min<std::size_t>(length, std::numeric_limits<std::int32_t>::max()));
+  return SaturateInt32(cx + RoundDivHalfEven(3 * static_cast<std::int64_t>(cx), 10 * chars));
 }
 
 void RotatedExtent(TSize Extent, double Angle, TSize& Bounding, TPoint& Origin) {
@@ -301,9 +304,13 @@ void TFxMask::BaselineOrigin(std::u16string_view Text, double& X, double& Y) {
 void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin, TPoint Shift) {
   TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
   if (!canvas) return;
-  // An empty extent gives an empty mask; there is nothing to rasterise.
+  // An empty extent gives an empty mask; there is nothing to rasterise. A
+  // text that measures no width (a zero-width character, glyphs no font
+  // has) keeps the rows of its height without ink, so that the filters that
+  // walk rows (Spray) find rows and draw nothing.
   if (Extent.cx <= 0 || Extent.cy <= 0) {
-    Width_ = Height_ = BytesPerLine_ = 0;
+    Width_ = BytesPerLine_ = 0;
+    Height_ = Extent.cx == 0 ? std::max(Extent.cy, 0) : 0;
     Data_.clear();
     return;
   }

@@ -47,7 +47,8 @@ void ReduceGray(TFxQuality quality, const std::uint8_t* gray, std::int32_t grayS
 std::int32_t CeilDivScale(std::int32_t v, std::int32_t scale);
 
 // Italic widening: cx + [cx / length * 0.3] (30 % of the average character
-// width, rounded half to even); length 0 leaves cx.
+// width), computed exactly in integers as [3 cx / (10 length)] and rounded
+// half to even; length 0 leaves cx.
 std::int32_t ItalicWidth(std::int32_t cx, std::size_t length);
 
 // Bounding box of an Extent rectangle rotated by Angle radians
@@ -81,9 +82,10 @@ class TFxMask : public TPersistent {
 
   // Renders Text at its own extent with the reference point at (0, 0).
   void DrawMask(std::u16string_view Text);
-  // Makes the mask Extent in size (an empty mask if either side is <= 0) and
-  // fills it with the coverage of Text drawn at Origin. Without owner canvas
-  // nothing changes.
+  // Makes the mask Extent in size and fills it with the coverage of Text
+  // drawn at Origin. An extent without height or with a negative width gives
+  // an empty mask; one of width 0 keeps its rows (0 x cy). Without owner
+  // canvas nothing changes.
   void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) { DrawMaskEx(Text, Extent, Origin, {0, 0}); }
   // As DrawMaskEx with the text moved by Shift supersampled pixels (the text
   // engine puts a text drawn at a render scale where the screen's lies).

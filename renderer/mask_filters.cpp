@@ -2,6 +2,7 @@
 // on the coverage buffer alone and keep the mask's size.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -123,6 +124,11 @@ void BlurBox(const TFxMask& mask, std::uint8_t* data, std::uint32_t f, std::int3
   std::vector<std::uint32_t> acc(n, 0);
   std::vector<std::uint8_t> padded(n + 2 * static_cast<std::size_t>(R));
   const std::uint32_t area = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size);
+  // Dividing by multiplying: a quotient q = (S + area / 2) / area that is
+  // not whole lies at least 1 / area (> 2^-24) below the next whole number,
+  // far more than the reciprocal's excess of 2^-40 q (q <= 255) moves it;
+  // that excess, far above the product's rounding, keeps a whole q whole.
+  const double reciprocal = (1.0 + std::ldexp(1.0, -40)) / area;
   auto sums = [&](std::int32_t r) { return ring.data() + static_cast<std::size_t>(r & (ringRows - 1)) * n; };
   auto sumRow = [&](std::int32_t r) {
     const std::uint8_t* src = RowOf(mask, data, r);
@@ -153,7 +159,7 @@ void BlurBox(const TFxMask& mask, std::uint8_t* data, std::uint32_t f, std::int3
     }
     std::uint8_t* dst = RowOf(mask, data, r);
     for (std::size_t x = 0; x < n; ++x) {
-      const auto b = static_cast<std::uint8_t>((acc[x] + area / 2) / area);
+      const auto b = static_cast<std::uint8_t>((acc[x] + area / 2) * reciprocal);
       dst[x] = f == 255 ? b : MixToward(dst[x], b, f);
     }
     if ((r & 63) == 0) RenderCheckpoint(r, h);
@@ -273,7 +279,9 @@ void TFxMask::Spray(std::int32_t Amount, std::int32_t BlocksX, std::int32_t Bloc
   // Row 0 first: a mask without rows raises EInvalidLine before any change.
   std::uint8_t* row0 = ScanLine(0);
   const std::int32_t amount = std::clamp(Amount, 0, kMaxSprayAmount);
-  const std::int32_t bx = std::clamp(BlocksX, 1, std::max(Width_, 1));
+  // Rows without pixels draw nothing.
+  if (Width_ <= 0) return;
+  const std::int32_t bx = std::clamp(BlocksX, 1, Width_);
   const std::int32_t by = std::clamp(BlocksY, 1, Height_);
   if (bx == Width_ && by == Height_) {
     // One block per pixel: the three draws of a pixel, then its value.

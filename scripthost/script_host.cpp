@@ -43,6 +43,7 @@ constexpr const char* kFunctionNames[kScriptFunctionCount] = {
     "SyncSettingsPanelToToolBar",
     "GetFontDesc",
     "AdvanceTranslate",
+    "GetSymbolInfo",
 };
 
 // sys.stdout, sys.stderr and sys.stdin in one.

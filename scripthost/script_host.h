@@ -37,8 +37,9 @@ enum class ScriptFunction {
   SyncSettingsPanelToToolBar,
   GetFontDesc,
   AdvanceTranslate,
+  GetSymbolInfo,
 };
-inline constexpr std::size_t kScriptFunctionCount = 17;
+inline constexpr std::size_t kScriptFunctionCount = 18;
 const char* ScriptFunctionName(ScriptFunction f);
 
 struct ScriptHostSettings {

@@ -11,7 +11,7 @@ tempfiles    temporary files, deleted by the program at exit
 
 This script gives the program the functions it calls by name.  Run on its
 own, ``python3 crypto.py WORD`` prints the Chinese words for an English word
-or phrase, one per line, best first.
+or phrase (or for pinyin or Chinese text), one per line, best first.
 """
 
 import os
@@ -40,6 +40,12 @@ def GetWords(word):
 def AdvanceTranslate(word):
     """One more word for a set phrase ("good luck"), or ""."""
     return dictionary.AdvanceTranslate(word)
+
+
+def GetSymbolInfo(text):
+    """[(pinyin, meaning)] of the shown symbol: a word's entries, or one row
+    per character of any other text."""
+    return dictionary.GetSymbolInfo(text)
 
 
 def SaveSymFile(path, caption=None):

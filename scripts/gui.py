@@ -8,9 +8,12 @@ colour swatches and colour buttons ``color`` as 0x00BBGGRR) and the
 renderer's published names on the label FxLabel1 (Caption, Font.Name,
 Font.Height, Effect.FontEffect.Shadow.Blur, ...).
 
-The settings panel and the tool bar share the effect.  The tool bar's
-shadow blur goes up to 255, the panel's and the label's to 100: both show
-the same number, and a tool bar value above 100 is taken as 100.
+Which control shows which setting of the label comes from the program's
+settings table (the effect_schema module): a row's panel control and tool
+bar item show the value at its published path.  The settings panel and the
+tool bar share the effect.  The tool bar's shadow blur goes up to 255, the
+panel's and the label's to 100: both show the same number, and a tool bar
+value above 100 is taken as 100.
 """
 
 import os
@@ -18,6 +21,8 @@ import sys
 
 import dictionary
 import document
+import effect_schema
+from effect_schema import BOOLEAN, COLOR, ENUMERATION, NEGATED_HEIGHT, PICTURE, TEXT
 import spam
 import tempfiles
 
@@ -190,34 +195,43 @@ def _rgb(color):
     return color
 
 
-QUALITIES = [("rbHigh", "aqHigh"), ("rbqNormal", "aqNormal"), ("rbLow", "aqLow"), ("rbNone", "aqNone")]
-GRADUAL_STYLES = [("rbLeftToRight", "gsLeftToRight"), ("rbRightToLeft", "gsRightToLeft"),
-                  ("rbTopToBottom", "gsTopToBottom"), ("rbBottomToTop", "gsBottomToTop"),
-                  ("rbCenterToLR", "gsCenterToLR"), ("rbCenterToTB", "gsCenterToTB")]
-TEXTURE_MODES = [("rbTile", "tmTiled"), ("rbStretched", "tmStretched"), ("rbCenter", "tmCenter"),
-                 ("rbNormal", "tmNormal")]
+# The settings the panel shows for the label: a control, or radio buttons
+# for each value, and a published path.  The texture picture's box is the
+# host's business (UpdateTexturePicture).
+_PANEL_SETTINGS = [s for s in effect_schema.SETTINGS
+                   if s.path and s.kind not in (TEXT, PICTURE) and (s.panel_control or s.choices)]
+# Tool bar item, panel control, property: the pairs that show one value.
+_BAR_PROPERTIES = {BOOLEAN: "checked", COLOR: "color", effect_schema.INTEGER: "value"}
+_BAR_PAIRS = [(s.bar_item, s.panel_control, _BAR_PROPERTIES[s.kind])
+              for s in _PANEL_SETTINGS if s.bar_item]
 
-# Spin edits and check boxes of the panel and the label property each one
-# stands for, relative to Effect.FontEffect.
-_SHADOW_VALUES = [("seShadowBlur", "Blur"), ("seShadowAlpha", "Alpha"),
-                  ("seOffsetX", "OffsetX"), ("seOffsetY", "OffsetY")]
-_OTHER_VALUES = [("seBlur", "Blur"), ("seAlpha", "Alpha"), ("seAngle", "Angle"),
-                 ("seNoise", "Noise"), ("seSpray", "Spray")]
-_OTHER_SWITCHES = [("cbOutline", "Outline"), ("cbHorzMirror", "HorzMirror"),
-                   ("cbVertMirror", "VertMirror")]
+_OWNERS = {}
+
+
+def _label_property(setting):
+    """(object, name) of a setting's published path on the label.  The
+    objects on the way are the label's own for its whole life: looked up once."""
+    parent, _, name = setting.path.rpartition(".")
+    owner = _OWNERS.get(parent)
+    if owner is None:
+        owner = _control("FxLabel1")
+        for part in parent.split(".") if parent else ():
+            owner = getattr(owner, part)
+        _OWNERS[parent] = owner
+    return owner, name
 
 
 def _chosen(choices):
-    for radio, value in choices:
-        if _control(radio).checked:
-            return value
-    return choices[0][1]
+    for choice in choices:
+        if _control(choice.panel_control).checked:
+            return choice.name
+    return choices[0].name
 
 
 def _choose(choices, value):
-    for radio, name in choices:
-        if name == value:
-            _set(_control(radio), "checked", True)
+    for choice in choices:
+        if choice.name == value:
+            _set(_control(choice.panel_control), "checked", True)
             return
 
 
@@ -289,36 +303,21 @@ def UpdateControl():
     """The settings panel onto the label.  Only values that differ are set,
     and all of them inside one batch: one change of the panel renders the
     label once, an unchanged panel not at all."""
-    with _label_batch() as label:
-        font = label.Font
-        _set(font, "Height", -_control("seFontSize").value)
-        _set_color(font, "Color", _control("spForeground").color)
-        effect = label.Effect
-        _set_color(effect, "BackColor", _control("spBackground").color)
-        _set(effect, "Quality", _chosen(QUALITIES))
-        fx = effect.FontEffect
-
-        shadow = fx.Shadow
-        _set(shadow, "Enabled", _control("cbShadow").checked)
-        _set_color(shadow, "Color", _control("spShadow").color)
-        for spin, name in _SHADOW_VALUES:
-            _set(shadow, name, _control(spin).value)
-
-        gradual = fx.Gradual
-        _set(gradual, "Enabled", _control("cbGradual").checked)
-        _set_color(gradual, "StartColor", _control("spStartColor").color)
-        _set_color(gradual, "EndColor", _control("spEndColor").color)
-        _set(gradual, "Style", _chosen(GRADUAL_STYLES))
-
-        texture = fx.Texture
-        _set(texture, "Enabled", _control("cbTexture").checked)
-        _set(texture, "Mode", _chosen(TEXTURE_MODES))
+    with _label_batch():
+        for setting in _PANEL_SETTINGS:
+            owner, name = _label_property(setting)
+            if setting.kind == ENUMERATION:
+                _set(owner, name, _chosen(setting.choices))
+                continue
+            control = _control(setting.panel_control)
+            if setting.kind == COLOR:
+                _set_color(owner, name, control.color)
+            elif setting.kind == BOOLEAN:
+                _set(owner, name, control.checked)
+            else:
+                value = control.value
+                _set(owner, name, -value if setting.transform == NEGATED_HEIGHT else value)
         UpdateTexturePicture()
-
-        for spin, name in _OTHER_VALUES:
-            _set(fx, name, _control(spin).value)
-        for check, name in _OTHER_SWITCHES:
-            _set(fx, name, _control(check).checked)
 
 
 def RefreshControl():
@@ -326,60 +325,21 @@ def RefreshControl():
     start no update cycle (the window's Updating is held), also when a
     script calls this on its own."""
     with _window_updating():
-        label = _control("FxLabel1")
-        font = label.Font
-        size = _control("seFontSize")
-        _set(size, "value", max(size.minimum, min(size.maximum, abs(font.Height))))
-        _set(_control("spForeground"), "color", _rgb(font.Color))
-        effect = label.Effect
-        _set(_control("spBackground"), "color", _rgb(effect.BackColor))
-        _choose(QUALITIES, effect.Quality)
-        fx = effect.FontEffect
-
-        shadow = fx.Shadow
-        _set(_control("cbShadow"), "checked", shadow.Enabled)
-        _set(_control("spShadow"), "color", _rgb(shadow.Color))
-        for spin, name in _SHADOW_VALUES:
-            target = _control(spin)
-            _set(target, "value", max(target.minimum, min(target.maximum, getattr(shadow, name))))
-
-        gradual = fx.Gradual
-        _set(_control("cbGradual"), "checked", gradual.Enabled)
-        _set(_control("spStartColor"), "color", _rgb(gradual.StartColor))
-        _set(_control("spEndColor"), "color", _rgb(gradual.EndColor))
-        _choose(GRADUAL_STYLES, gradual.Style)
-
-        texture = fx.Texture
-        _set(_control("cbTexture"), "checked", texture.Enabled)
-        _choose(TEXTURE_MODES, texture.Mode)
-
-        for spin, name in _OTHER_VALUES:
-            target = _control(spin)
-            _set(target, "value", max(target.minimum, min(target.maximum, getattr(fx, name))))
-        for check, name in _OTHER_SWITCHES:
-            _set(_control(check), "checked", getattr(fx, name))
-
-
-# Tool bar item, panel control, property: the pairs that show one value.
-_BAR_PAIRS = [
-    ("dxbOuline", "cbOutline", "checked"),
-    ("dxbVertMirror", "cbVertMirror", "checked"),
-    ("dxbHorzMirror", "cbHorzMirror", "checked"),
-    ("dxbShadowEnabled", "cbShadow", "checked"),
-    ("dxbForegroundColor", "spForeground", "color"),
-    ("dxbBackgroundColor", "spBackground", "color"),
-    ("dxbShadowColor", "spShadow", "color"),
-    ("dxbSize", "seFontSize", "value"),
-    ("dxbYOffset", "seOffsetY", "value"),
-    ("dxbXOffset", "seOffsetX", "value"),
-    ("dxbBlur", "seShadowBlur", "value"),
-    ("dxbAlpha", "seShadowAlpha", "value"),
-    ("dxbOtherAngle", "seAngle", "value"),
-    ("dxbOtherAlpha", "seAlpha", "value"),
-    ("dxbOtherBlur", "seBlur", "value"),
-    ("dxbNoise", "seNoise", "value"),
-    ("dxbSpray", "seSpray", "value"),
-]
+        for setting in _PANEL_SETTINGS:
+            owner, name = _label_property(setting)
+            value = getattr(owner, name)
+            if setting.kind == ENUMERATION:
+                _choose(setting.choices, value)
+                continue
+            control = _control(setting.panel_control)
+            if setting.kind == COLOR:
+                _set(control, "color", _rgb(value))
+            elif setting.kind == BOOLEAN:
+                _set(control, "checked", value)
+            else:
+                if setting.transform == NEGATED_HEIGHT:
+                    value = abs(value)
+                _set(control, "value", max(control.minimum, min(control.maximum, value)))
 
 
 def SyncSettingsPanelToToolBar():
@@ -416,27 +376,19 @@ def SyncToolBarToSettingsPanel():
 # ---------------------------------------------------------------------------
 # The default effect, kept in memory for New.
 
-_EFFECT_PATHS = [
-    ("Font", "Height"), ("Font", "Color"),
-    ("Effect", "BackColor"), ("Effect", "Quality"),
-] + [("Effect.FontEffect.Shadow", n) for n in ("Enabled", "Color", "Blur", "Alpha", "OffsetX", "OffsetY")] \
-  + [("Effect.FontEffect.Gradual", n) for n in ("Enabled", "Style", "StartColor", "EndColor")] \
-  + [("Effect.FontEffect.Texture", n) for n in ("Enabled", "Mode")] \
-  + [("Effect.FontEffect", n) for n in ("Alpha", "Blur", "Angle", "Noise", "Spray", "Outline",
-                                        "HorzMirror", "VertMirror")]
-
-
-def _object_at(path):
-    obj = _control("FxLabel1")
-    for part in path.split("."):
-        obj = getattr(obj, part)
-    return obj
+# The label's settings New restores: every published value but the text, the
+# font face and the texture picture.
+_EFFECT_SETTINGS = [s for s in effect_schema.SETTINGS if s.path and s.kind not in (TEXT, PICTURE)]
 
 
 def SaveCurrentEffectAsDefaultEffect():
     """Remembers the label's effect (not its text, font face or texture
     picture) as the one New restores."""
-    _state["default"] = [(path, name, getattr(_object_at(path), name)) for path, name in _EFFECT_PATHS]
+    saved = []
+    for setting in _EFFECT_SETTINGS:
+        owner, name = _label_property(setting)
+        saved.append((owner, name, getattr(owner, name)))
+    _state["default"] = saved
 
 
 def ApplyDefaultEffect():
@@ -446,8 +398,8 @@ def ApplyDefaultEffect():
     if not saved:
         return
     with _label_batch():
-        for path, name, value in saved:
-            _set(_object_at(path), name, value)
+        for owner, name, value in saved:
+            _set(owner, name, value)
         try:
             box = _control("imTexturePreview")
         except Exception:
@@ -484,5 +436,6 @@ def GuiFini():
     """The window's controls are gone; nothing may touch them."""
     _state["default"] = None
     _CONTROLS.clear()
+    _OWNERS.clear()
     FontManager._previews.clear()
     FontManager._covered.clear()

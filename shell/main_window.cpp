@@ -60,6 +60,8 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
   if (!started_) return;
   // An error in FormCreate skips the rest of it.
   RunGuarded([this] { FormCreate(); });
+  // The start-up symbol's pronunciation and meaning.
+  ShowSymbolInfo();
 }
 
 TfrmTavix::~TfrmTavix() {
@@ -113,8 +115,10 @@ void TfrmTavix::FormResize() { LabelReposition(); }
 
 void TfrmTavix::FormDestroy() {
   std::optional<std::vector<std::string>> files = EvaluateScriptTempFiles();
-  // The label lets go of the font before the scripts remove it.
+  // The label lets go of the font before the scripts remove it; the info
+  // list no longer follows it.
   if (fx_label_) {
+    disconnect(fx_label_, &TFxLabelWidget::captionChanged, this, nullptr);
     fx_label_->SetCaption(std::u16string());
     fx_label_->SetFontName(std::string());
   }

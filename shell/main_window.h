@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main_window_options.h"
@@ -30,6 +31,7 @@ class TSymbolTreeModel;
 class TStyleCombo;
 class TThumbnailView;
 struct SymbolNode;
+struct TSettingRow;
 class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
@@ -107,8 +109,13 @@ class TfrmTavix : public QMainWindow {
   // Enter runs TranslateWord; other keys do nothing here.
   void edWordKeyDown(int key);
   void SpeedButton1Click();
-  // The selected entry becomes the symbol; lvInfo is emptied.
+  // The selected entry becomes the symbol (lvInfo then describes it).
   void lbWordInfosClick();
+  // lvInfo describes the label's symbol: one row per (pinyin, meaning) of
+  // the scripts' GetSymbolInfo for the caption; empty for an empty caption,
+  // without the function or when it fails. Runs at every caption change,
+  // whoever sets the caption.
+  void ShowSymbolInfo();
   // A node of vtrDictTree became the focused one.
   void vtrDictTreeFocusChanged(const SymbolNode& record);
 
@@ -155,9 +162,14 @@ class TfrmTavix : public QMainWindow {
   void CreateInfoContainer();
   void CreateStatusBar();
   void CreateComponents();
-  QSpinBox* AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum, int maximum,
-                           int max_chars, bool caption_shown, int width = 0);
-  QAction* AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item);
+  // The tool bar's number item of a setting, its caption shown before it
+  // if asked, a fixed width if given.
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, bool caption_shown, int width = 0);
+  // A menu entry with the caption of a setting's tool bar item that takes
+  // the user to that item.
+  QAction* AddFocusEntry(QMenu* menu, const TSettingRow& setting);
+  // The size's tool bar item takes the value of the panel's size.
+  void SizeToToolBar();
   void KeepToggleInStep(QDockWidget* panel, QAction* button);
 
   // ---- Form events and services (main_window.cpp) --------------------------
@@ -193,8 +205,12 @@ class TfrmTavix : public QMainWindow {
   // ---- Library and styles (main_window_library.cpp, main_window_styles.cpp)
   // vtrDictTree over the model, with its icons and focus handler.
   void ConfigureLibraryTree();
-  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list).
+  // The panels' own events (edWord, GO, lbWordInfos, gallery, style list)
+  // and the label's caption changes (ShowSymbolInfo).
   void ConnectLibraryPanels();
+  // GetSymbolInfo(text) as (pinyin, meaning) rows; none when the scripts
+  // are not running, lack the function or fail (the error is in the console).
+  std::vector<std::pair<QString, QString>> SymbolInfoRows(const std::u16string& text);
   // A style's font name into edFontName, then lbWordInfos and the label.
   void ApplyStyleFontName(const std::string& name);
   // The style gallery and the tool bar's style list.

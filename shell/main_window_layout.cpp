@@ -14,8 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "effect_schema.h"
 #include "main_window.h"
 #include "main_window_p.h"
+#include "settings_controls.h"
 #include "widgets/bar_spin_edit.h"
 #include "widgets/color_button.h"
 #include "widgets/fx_label_widget.h"
@@ -51,14 +53,10 @@ void TfrmTavix::CreateActions() {
   dxbAbout_ = make("dxbAbout", tr("&About"));
   dxBCopyClipBoard_ = make("dxBCopyClipBoard", tr("Copy To ClipBoard"));
 
-  dxbOuline_ = make("dxbOuline", tr("Outline"));
-  dxbVertMirror_ = make("dxbVertMirror", tr("VertMirror"));
-  dxbHorzMirror_ = make("dxbHorzMirror", tr("HorzMirror"));
-  dxbShadowEnabled_ = make("dxbShadowEnabled", tr("Shadow"));
-  for (QAction* check : {dxbOuline_, dxbVertMirror_, dxbHorzMirror_, dxbShadowEnabled_}) {
-    check->setCheckable(true);
-    check->setChecked(false);
-  }
+  dxbOuline_ = MakeBarCheck(this, SettingRow("Outline"));
+  dxbVertMirror_ = MakeBarCheck(this, SettingRow("VertMirror"));
+  dxbHorzMirror_ = MakeBarCheck(this, SettingRow("HorzMirror"));
+  dxbShadowEnabled_ = MakeBarCheck(this, SettingRow("Shadow"));
 
   connect(dxBarNew_, &QAction::triggered, this, &TfrmTavix::dxBarNewClick);
   connect(dxBarOpen_, &QAction::triggered, this, &TfrmTavix::dxBarOpenSymFileClick);
@@ -74,17 +72,13 @@ void TfrmTavix::CreateActions() {
   connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::CopyToClipboard);
 }
 
-QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const char* name, const QString& caption, int minimum,
-                                    int maximum, int max_chars, bool caption_shown, int width) {
-  // A tool bar number may be typed beyond its range; the window limits it.
-  auto* spin = Named(new TBarSpinEdit(bar), name);
-  spin->setRange(minimum, maximum);
-  spin->setValue(minimum > 0 ? minimum : std::min(0, maximum));
-  LimitTyping(spin, max_chars);
-  spin->setToolTip(caption);
+QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, bool caption_shown, int width) {
+  TBarSpinEdit* spin = MakeBarSpin(bar, setting);
   if (width > 0) spin->setFixedWidth(width);
   if (caption_shown) {
-    auto* label = MakeLabel(bar, (QByteArray(name) + "Caption").constData(), caption + QLatin1Char(' '), spin);
+    const QString caption = SettingText(setting.BarCaption);
+    auto* label =
+        MakeLabel(bar, (QByteArray(setting.BarItem) + "Caption").constData(), caption + QLatin1Char(' '), spin);
     label->setToolTip(caption);
     bar->addWidget(label);
   }
@@ -108,43 +102,38 @@ void TfrmTavix::CreateToolBars() {
   fast_bar_->addAction(dxBarSaveSymFile_);
   fast_bar_->addAction(dxBarSaveToBmp_);
 
+  // The value items come from the rows of the settings table; this only
+  // places them.
   other_bar_ = make_bar("Other", tr("Other"));
   other_bar_->addAction(dxbOuline_);
-  auto* style_caption = MakeLabel(other_bar_, "dxbStyleCaption", tr("Style") + QLatin1Char(' '));
-  style_caption->setToolTip(tr("Style"));
+  const TSettingRow& style = SettingRow("Style");
+  const QString style_text = SettingText(style.BarCaption);
+  auto* style_caption = MakeLabel(other_bar_, "dxbStyleCaption", style_text + QLatin1Char(' '));
+  style_caption->setToolTip(style_text);
   other_bar_->addWidget(style_caption);
-  auto* style_combo = Named(new TStyleCombo(other_bar_), "dxbStyle");
+  auto* style_combo = Named(new TStyleCombo(other_bar_), style.BarItem);
   style_combo_ = style_combo;
-  style_combo->setToolTip(tr("Style"));
+  style_combo->setToolTip(style_text);
   style_caption->setBuddy(style_combo);
   other_bar_->addWidget(style_combo);
-  auto* foreground = Named(new TColorButton(tr("Foreground"), other_bar_), "dxbForegroundColor");
-  other_bar_->addWidget(foreground);
-  auto* background = Named(new TColorButton(tr("Background"), other_bar_), "dxbBackgroundColor");
-  other_bar_->addWidget(background);
-  AddToolBarSpin(other_bar_, "dxbSize", tr("Size"), 0, 280, 0, true, 58);
+  other_bar_->addWidget(MakeBarColor(other_bar_, SettingRow("Color")));
+  other_bar_->addWidget(MakeBarColor(other_bar_, SettingRow("BackColor")));
+  AddToolBarSpin(other_bar_, SettingRow("Size"), true, 58);
   other_bar_->addSeparator();
   other_bar_->addAction(dxbVertMirror_);
   other_bar_->addAction(dxbHorzMirror_);
 
   shadow_bar_ = make_bar("Shadow", tr("Shadow"));
   shadow_bar_->addAction(dxbShadowEnabled_);
-  AddToolBarSpin(shadow_bar_, "dxbYOffset", tr("Y"), -20, 20, 2, false);
-  AddToolBarSpin(shadow_bar_, "dxbXOffset", tr("X "), -20, 20, 2, false);
-  AddToolBarSpin(shadow_bar_, "dxbBlur", tr("Blur"), 0, 255, 3, false);
-  AddToolBarSpin(shadow_bar_, "dxbAlpha", tr("Alpha"), 0, 100, 3, false);
-  auto* shadow_color = Named(new TColorButton(tr("Shadow Color"), shadow_bar_), "dxbShadowColor");
-  shadow_bar_->addWidget(shadow_color);
+  for (const char* key : {"ShadowOffsetY", "ShadowOffsetX", "ShadowBlur", "ShadowAlpha"})
+    AddToolBarSpin(shadow_bar_, SettingRow(key), false);
+  shadow_bar_->addWidget(MakeBarColor(shadow_bar_, SettingRow("ShadowColor")));
   auto* unused_combo = Named(new QComboBox(shadow_bar_), "dxBarCombo1");
   unused_combo->setToolTip(tr("New Item"));
   shadow_bar_->addWidget(unused_combo);
 
   effect_bar_ = make_bar("Effect", tr("Effect"));
-  AddToolBarSpin(effect_bar_, "dxbOtherAngle", tr("Angle"), -360, 360, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbOtherAlpha", tr("Alpha"), 0, 100, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbOtherBlur", tr("Blur"), 0, 100, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbNoise", tr("Noise"), 0, 255, 3, false);
-  AddToolBarSpin(effect_bar_, "dxbSpray", tr("Spray"), 0, 255, 3, false);
+  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddToolBarSpin(effect_bar_, SettingRow(key), false);
 
   // The first row holds the file commands and the look of the symbol; the
   // shadow and effect values share the second, so that every item fits the
@@ -156,9 +145,10 @@ void TfrmTavix::CreateToolBars() {
   addToolBar(Qt::TopToolBarArea, effect_bar_);
 }
 
-QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const QString& caption, QWidget* item) {
+QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const TSettingRow& setting) {
   // The menu entry stands for the tool bar item: it takes the user there.
-  QAction* entry = menu->addAction(caption);
+  QWidget* item = findChild<QWidget*>(QString::fromLatin1(setting.BarItem));
+  QAction* entry = menu->addAction(SettingText(setting.BarCaption));
   connect(entry, &QAction::triggered, item, [item] {
     item->setFocus(Qt::MenuBarFocusReason);
     if (auto* spin = qobject_cast<QSpinBox*>(item)) {
@@ -190,20 +180,15 @@ void TfrmTavix::CreateMenus() {
   view->addAction(dxBarShowSymbolLibrary_);
   view->addAction(dxBarSettings_);
 
-  auto item = [this](const char* name) { return findChild<QWidget*>(QString::fromLatin1(name)); };
   QMenu* edit = Named(bar->addMenu(tr("&Edit")), "dxBarEdit");
-  AddFocusEntry(edit, tr("Foreground"), item("dxbForegroundColor"));
-  AddFocusEntry(edit, tr("Background"), item("dxbBackgroundColor"));
-  AddFocusEntry(edit, tr("Size"), item("dxbSize"));
+  AddFocusEntry(edit, SettingRow("Color"));
+  AddFocusEntry(edit, SettingRow("BackColor"));
+  AddFocusEntry(edit, SettingRow("Size"));
   edit->addAction(dxbOuline_);
-  AddFocusEntry(edit, tr("Style"), item("dxbStyle"));
+  AddFocusEntry(edit, SettingRow("Style"));
 
   QMenu* effect = Named(bar->addMenu(tr("&Effect")), "dxBarSubSettings");
-  AddFocusEntry(effect, tr("Angle"), item("dxbOtherAngle"));
-  AddFocusEntry(effect, tr("Alpha"), item("dxbOtherAlpha"));
-  AddFocusEntry(effect, tr("Blur"), item("dxbOtherBlur"));
-  AddFocusEntry(effect, tr("Noise"), item("dxbNoise"));
-  AddFocusEntry(effect, tr("Spray"), item("dxbSpray"));
+  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddFocusEntry(effect, SettingRow(key));
 
   QMenu* help = Named(bar->addMenu(tr("&Help")), "dxbHelp");
   help->addAction(dxBarButton1_);

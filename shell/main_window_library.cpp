@@ -48,6 +48,9 @@ void TfrmTavix::ConnectLibraryPanels() {
     connect(go, &QPushButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }); });
   if (auto* words = findChild<QListWidget*>(QStringLiteral("lbWordInfos")))
     connect(words, &QListWidget::itemClicked, this, [this] { RunGuarded([this] { lbWordInfosClick(); }); });
+  // Whatever puts a symbol into the label (tree, list, Open, New, a script)
+  // comes through its caption.
+  if (fx_label_) connect(fx_label_, &TFxLabelWidget::captionChanged, this, &TfrmTavix::ShowSymbolInfo);
 
   if (gallery_ && style_combo_) {
     style_combo_->SetThumbnails(gallery_);
@@ -109,6 +112,14 @@ void TfrmTavix::TranslateWord() {
   if (found.IsArray())
     for (const ScriptValue& entry : found.AsArray()) words->addItem(QString::fromStdU16String(ToString16(entry)));
   result->setText(QStringLiteral("found %1").arg(count));
+  // Each entry's pronunciation and meaning as its tooltip.
+  for (int i = 0; i < words->count(); ++i) {
+    QListWidgetItem* item = words->item(i);
+    QStringList lines;
+    for (const auto& [pinyin, meaning] : SymbolInfoRows(item->text().toStdU16String()))
+      lines << (meaning.isEmpty() ? pinyin : pinyin + QStringLiteral(" – ") + meaning);
+    item->setToolTip(lines.join(QLatin1Char('\n')));
+  }
 }
 
 void TfrmTavix::edWordKeyDown(int key) {
@@ -123,5 +134,36 @@ void TfrmTavix::lbWordInfosClick() {
   QListWidgetItem* entry = words->currentItem();
   if (!entry || !entry->isSelected()) return;
   ChangeMainText(entry->text().toStdU16String());
-  if (auto* info = findChild<QTreeWidget*>(QStringLiteral("lvInfo"))) info->clear();
+}
+
+// ------------------------------------------------------------- info panel
+
+std::vector<std::pair<QString, QString>> TfrmTavix::SymbolInfoRows(const std::u16string& text) {
+  std::vector<std::pair<QString, QString>> rows;
+  if (!Scripts() || !host_->HasScriptFunction(ScriptFunction::GetSymbolInfo)) return rows;
+  try {
+    const ScriptValue found = host_->CallScript(ScriptFunction::GetSymbolInfo, {text});
+    if (!found.IsArray()) return rows;
+    for (const ScriptValue& row : found.AsArray()) {
+      if (!row.IsArray() || row.AsArray().size() != 2) continue;
+      rows.emplace_back(QString::fromStdU16String(ToString16(row.AsArray()[0])),
+                        QString::fromStdU16String(ToString16(row.AsArray()[1])));
+    }
+  } catch (const std::exception&) {
+    // The scripts printed what went wrong; the symbol shows without meaning.
+    rows.clear();
+  }
+  return rows;
+}
+
+void TfrmTavix::ShowSymbolInfo() {
+  auto* info = findChild<QTreeWidget*>(QStringLiteral("lvInfo"));
+  if (!info || !fx_label_) return;
+  const auto rows = SymbolInfoRows(fx_label_->Caption());
+  info->clear();
+  for (const auto& [pinyin, meaning] : rows) {
+    auto* item = new QTreeWidgetItem(info);
+    item->setText(0, pinyin);
+    item->setText(1, meaning);
+  }
 }

@@ -18,8 +18,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <vector>
+
+#include "effect_schema.h"
 #include "main_window.h"
 #include "main_window_p.h"
+#include "settings_controls.h"
 #include "widgets/color_swatch.h"
 #include "widgets/picture_box.h"
 #include "widgets/thumbnail_view.h"
@@ -39,14 +44,6 @@ class FixedRowDelegate : public QStyledItemDelegate {
  private:
   int height_;
 };
-
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int minimum, int maximum, int value, int max_chars) {
-  auto* spin = Named(new QSpinBox(parent), name);
-  spin->setRange(minimum, maximum);
-  spin->setValue(value);
-  LimitTyping(spin, max_chars);
-  return spin;
-}
 
 // A tab holding one group box that fills it.
 QGroupBox* AddGroupTab(QTabWidget* tabs, const char* tab_name, const QString& caption, const char* group_name) {
@@ -124,54 +121,60 @@ void TfrmTavix::CreateSettingsPanel() {
   pages->setUsesScrollButtons(true);
   pages->setElideMode(Qt::ElideNone);
 
-  // A spin edit with its label beside it; both belong to the group box, so
+  // The controls come from the rows of the settings table; this only
+  // arranges them. add_rows puts settings into the rows of a grid from
+  // `row` on, each as its kind asks: a spin edit or a colour swatch with
+  // its label, a check box, or one radio button per value; it returns the
+  // next free row. A control and its label both belong to the group box, so
   // switching the group's children off switches the labels off too.
-  auto spin_row = [](QGroupBox* group, QGridLayout* grid, int row, const char* label_name, const QString& caption,
-                     const char* name, int minimum, int maximum, int max_chars) {
-    QSpinBox* spin = MakeSpin(group, name, minimum, maximum, std::max(minimum, std::min(0, maximum)), max_chars);
-    grid->addWidget(MakeLabel(group, label_name, caption, spin), row, 0);
-    grid->addWidget(spin, row, 1);
-    return spin;
-  };
-  auto swatch_row = [](QGroupBox* group, QGridLayout* grid, int row, const char* label_name, const QString& caption,
-                       const char* name) {
-    auto* swatch = Named(new ColorSwatch(group), name);
-    grid->addWidget(MakeLabel(group, label_name, caption), row, 0);
-    grid->addWidget(swatch, row, 1);
-    return swatch;
+  auto add_rows = [](QGroupBox* group, QGridLayout* grid, int row, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      const TSettingRow& setting = SettingRow(key);
+      switch (setting.Kind) {
+        case TSettingKind::Integer: {
+          QSpinBox* spin = MakePanelSpin(group, setting);
+          grid->addWidget(MakePanelLabel(group, setting, spin), row, 0);
+          grid->addWidget(spin, row++, 1);
+          break;
+        }
+        case TSettingKind::Color:
+          grid->addWidget(MakePanelLabel(group, setting), row, 0);
+          grid->addWidget(MakePanelSwatch(group, setting), row++, 1);
+          break;
+        case TSettingKind::Boolean:
+          grid->addWidget(MakePanelCheck(group, setting), row++, 0, 1, 2);
+          break;
+        default:
+          for (QRadioButton* radio : MakePanelRadios(group, setting)) grid->addWidget(radio, row++, 0, 1, 2);
+      }
+    }
+    return row;
   };
 
   // General
   {
     QGroupBox* group = AddGroupTab(pages, "tsGeneral", tr("&General"), "GroupBox1");
     auto* grid = new QGridLayout(group);
-    QSpinBox* size = spin_row(group, grid, 0, "laFontSize", tr("Size:"), "seFontSize", 1, 280, 0);
-    size->setValue(50);
-    swatch_row(group, grid, 1, "laForeground", tr("Foreground Color:"), "spForeground");
-    swatch_row(group, grid, 2, "laBackground", tr("Background Color:"), "spBackground");
-    auto* quality = Named(new QGroupBox(tr("Quality"), group), "TntGroupBox1");
-    auto* quality_layout = new QVBoxLayout(quality);
-    auto* high = Named(new QRadioButton(tr("High"), quality), "rbHigh");
-    high->setChecked(true);
-    quality_layout->addWidget(high);
-    quality_layout->addWidget(Named(new QRadioButton(tr("Normal"), quality), "rbqNormal"));
-    quality_layout->addWidget(Named(new QRadioButton(tr("Low"), quality), "rbLow"));
-    quality_layout->addWidget(Named(new QRadioButton(tr("None"), quality), "rbNone"));
-    grid->addWidget(quality, 3, 0, 1, 2);
+    const int row = add_rows(group, grid, 0, {"Size", "Color", "BackColor"});
+    const TSettingRow& quality = SettingRow("Quality");
+    auto* quality_box = Named(new QGroupBox(SettingText(quality.PanelCaption), group), quality.PanelControl);
+    auto* quality_layout = new QVBoxLayout(quality_box);
+    for (QRadioButton* radio : MakePanelRadios(quality_box, quality)) quality_layout->addWidget(radio);
+    grid->addWidget(quality_box, row, 0, 1, 2);
     auto* font_name = Named(new QLineEdit(group), "edFontName");
     font_name->hide();
-    grid->addWidget(font_name, 4, 0, 1, 2);
+    grid->addWidget(font_name, row + 1, 0, 1, 2);
     auto* test_button = Named(new QPushButton(group), "btntestbtn");
     test_button->hide();
-    grid->addWidget(test_button, 5, 0, 1, 2);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(test_button, row + 2, 0, 1, 2);
+    grid->setRowStretch(row + 3, 1);
   }
   // Styles
   {
     auto* tab = Named(new QWidget, "tsSytles");
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(2, 2, 2, 2);
-    gallery_ = Named(new TThumbnailView(tab), "ievPreviewBox");
+    gallery_ = Named(new TThumbnailView(tab), SettingRow("Style").PanelControl);
     layout->addWidget(gallery_);
     pages->addTab(tab, tr("&Styles"));
   }
@@ -179,28 +182,22 @@ void TfrmTavix::CreateSettingsPanel() {
   {
     QGroupBox* group = AddGroupTab(pages, "tsShadow", tr("S&hadow"), "gbShadow");
     auto* grid = new QGridLayout(group);
-    grid->addWidget(Named(new QCheckBox(tr("Show Shadow"), group), "cbShadow"), 0, 0, 1, 2);
-    swatch_row(group, grid, 1, "laShadowColor", tr("Shadow Color:"), "spShadow");
-    spin_row(group, grid, 2, "laShadowBlur", tr("Blur:"), "seShadowBlur", 0, 100, 3);
-    spin_row(group, grid, 3, "laShadowAlpha", tr("Alpha:"), "seShadowAlpha", 0, 100, 3);
-    spin_row(group, grid, 4, "laOffsetX", tr("X Offset:"), "seOffsetX", -20, 20, 2);
-    spin_row(group, grid, 5, "laOffsetY", tr("Y Offset:"), "seOffsetY", -20, 20, 2);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(
+        add_rows(group, grid, 0,
+                 {"Shadow", "ShadowColor", "ShadowBlur", "ShadowAlpha", "ShadowOffsetX", "ShadowOffsetY"}),
+        1);
   }
   // Texture
   {
     QGroupBox* group = AddGroupTab(pages, "tsTexture", tr("&Texture"), "gbTexture");
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(Named(new QCheckBox(tr("Enabled"), group), "cbTexture"));
+    layout->addWidget(MakePanelCheck(group, SettingRow("Texture")));
     auto* modes = new QGridLayout;
-    auto* tile = Named(new QRadioButton(tr("Tile"), group), "rbTile");
-    tile->setChecked(true);
-    modes->addWidget(tile, 0, 0);
-    modes->addWidget(Named(new QRadioButton(tr("Stretched"), group), "rbStretched"), 0, 1);
-    modes->addWidget(Named(new QRadioButton(tr("Center"), group), "rbCenter"), 1, 0);
-    modes->addWidget(Named(new QRadioButton(tr("Normal"), group), "rbNormal"), 1, 1);
+    const std::vector<QRadioButton*> radios = MakePanelRadios(group, SettingRow("TextureMode"));
+    for (std::size_t i = 0; i < radios.size(); ++i)
+      modes->addWidget(radios[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     layout->addLayout(modes);
-    auto* preview = Named(new TPictureBox(group), "imTexturePreview");
+    auto* preview = Named(new TPictureBox(group), SettingRow("TexturePicture").PanelControl);
     preview->setFixedSize(169, 161);
     layout->addWidget(preview, 0, Qt::AlignHCenter);
     layout->addWidget(Named(new QPushButton(tr("Select &Picture"), group), "btnOpenPic"));
@@ -211,35 +208,16 @@ void TfrmTavix::CreateSettingsPanel() {
   {
     QGroupBox* group = AddGroupTab(pages, "tsGradual", tr("G&radual"), "gbGradual");
     auto* grid = new QGridLayout(group);
-    grid->addWidget(Named(new QCheckBox(tr("Enable"), group), "cbGradual"), 0, 0, 1, 2);
-    swatch_row(group, grid, 1, "laStartColor", tr("Start Color:"), "spStartColor");
-    swatch_row(group, grid, 2, "laEndColor", tr("End Color:"), "spEndColor");
-    const std::pair<const char*, QString> styles[] = {
-        {"rbLeftToRight", tr("Left To Right")},        {"rbRightToLeft", tr("Right To Left")},
-        {"rbTopToBottom", tr("Top To Bottom")},        {"rbBottomToTop", tr("Bottom To Top")},
-        {"rbCenterToLR", tr("Center To Left Right")}, {"rbCenterToTB", tr("Center To Top Buttom")},
-    };
-    int row = 3;
-    for (const auto& [name, caption] : styles) {
-      auto* radio = Named(new QRadioButton(caption, group), name);
-      if (row == 3) radio->setChecked(true);
-      grid->addWidget(radio, row++, 0, 1, 2);
-    }
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(
+        add_rows(group, grid, 0, {"Gradual", "GradualStartColor", "GradualEndColor", "GradualStyle"}), 1);
   }
   // Other
   {
     QGroupBox* group = AddGroupTab(pages, "tsOther", tr("&Other"), "gbOther");
     auto* grid = new QGridLayout(group);
-    spin_row(group, grid, 0, "laBlur", tr("Blur:"), "seBlur", 0, 100, 3);
-    spin_row(group, grid, 1, "laAlpha", tr("Alpha:"), "seAlpha", 0, 100, 3);
-    spin_row(group, grid, 2, "laAngle", tr("Angle:"), "seAngle", -360, 360, 3);
-    spin_row(group, grid, 3, "laNoise", tr("Noise:"), "seNoise", 0, 255, 3);
-    spin_row(group, grid, 4, "laSpray", tr("Spray:"), "seSpray", 0, 255, 3);
-    grid->addWidget(Named(new QCheckBox(tr("Outline"), group), "cbOutline"), 5, 0, 1, 2);
-    grid->addWidget(Named(new QCheckBox(tr("HorzMirror"), group), "cbHorzMirror"), 6, 0, 1, 2);
-    grid->addWidget(Named(new QCheckBox(tr("VertMirror"), group), "cbVertMirror"), 7, 0, 1, 2);
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(add_rows(group, grid, 0,
+                                 {"Blur", "Alpha", "Angle", "Noise", "Spray", "Outline", "HorzMirror", "VertMirror"}),
+                        1);
   }
   pages->setCurrentIndex(0);
 

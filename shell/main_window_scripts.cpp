@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <cstdio>
 #include <exception>
 
@@ -112,7 +111,7 @@ void TfrmTavix::PyAfterInit() {
   SelectStyleThumbnail(0);
   host_->SaveCurrentEffectAsDefault();
   host_->CallScript(ScriptFunction::SyncSettingsPanelToToolBar);
-  findChild<QSpinBox*>(QStringLiteral("dxbSize"))->setValue(findChild<QSpinBox*>(QStringLiteral("seFontSize"))->value());
+  SizeToToolBar();
   RefreshControls();
 }
 

@@ -20,9 +20,12 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "effect_schema.h"
 #include "platform/scoped_flag.h"
 #include "script_host.h"
+#include "settings_controls.h"
 #include "widgets/bar_spin_edit.h"
 #include "widgets/color_button.h"
 #include "widgets/color_swatch.h"
@@ -43,81 +46,77 @@ struct TCycleScope {
   TScopedFlag updating;
 };
 
-// The tool bar's value items that follow the "Shadow" button.
-constexpr const char* kShadowBarItems[] = {"dxbShadowColor", "dxbBlur", "dxbAlpha", "dxbXOffset", "dxbYOffset"};
-
-// Spin edits and check boxes of the panel whose change runs an update.
-constexpr const char* kPanelSpins[] = {"seFontSize", "seShadowBlur", "seShadowAlpha", "seOffsetX", "seOffsetY",
-                                       "seBlur",     "seAlpha",      "seAngle",       "seNoise",   "seSpray"};
-constexpr const char* kPanelChecks[] = {"cbOutline", "cbHorzMirror", "cbVertMirror"};
-constexpr const char* kGroupSwitches[] = {"cbShadow", "cbTexture", "cbGradual"};
-constexpr const char* kPanelRadios[] = {
-    "rbHigh",        "rbqNormal",     "rbLow",         "rbNone",        "rbLeftToRight", "rbRightToLeft",
-    "rbTopToBottom", "rbBottomToTop", "rbCenterToLR",  "rbCenterToTB",  "rbTile",        "rbStretched",
-    "rbCenter",      "rbNormal"};
-constexpr const char* kSwatches[] = {"spForeground", "spBackground", "spShadow", "spStartColor", "spEndColor"};
-constexpr const char* kBarSpins[] = {"dxbSize",      "dxbBlur",       "dxbAlpha",      "dxbXOffset", "dxbYOffset",
-                                     "dxbOtherBlur", "dxbOtherAlpha", "dxbOtherAngle", "dxbNoise",   "dxbSpray"};
-constexpr const char* kBarColors[] = {"dxbForegroundColor", "dxbBackgroundColor", "dxbShadowColor"};
-constexpr const char* kBarChecks[] = {"dxbShadowEnabled", "dxbHorzMirror", "dxbVertMirror", "dxbOuline"};
+// The rows of the settings table that the panel and the tool bar show for
+// the label: the ones with a published path (the style has its own wiring).
+std::vector<const TSettingRow*> LabelSettings() {
+  std::vector<const TSettingRow*> rows;
+  for (const TSettingRow& row : SettingRows())
+    if (row.HasPath()) rows.push_back(&row);
+  return rows;
+}
 
 }  // namespace
 
 // ------------------------------------------------------------------ wiring
 
 void TfrmTavix::WireSettingsCycle() {
-  auto named = [this](const char* name) { return findChild<QObject*>(QString::fromLatin1(name)); };
+  // A control by name; none for a row without one.
+  auto named = [this](const char* name) -> QObject* {
+    return *name ? findChild<QObject*>(QString::fromLatin1(name)) : nullptr;
+  };
   // Every entry from a control runs guarded: an error ends that handler,
   // is shown, and the window goes on.
   auto guarded = [this](auto body) { return [this, body](auto&&...) { RunGuarded(body); }; };
 
-  for (const char* name : kPanelSpins)
-    if (auto* spin = qobject_cast<QSpinBox*>(named(name)))
+  // Each setting's panel control runs an update; a group's switch first
+  // switches its group. A radio button that gets chosen notifies; the one
+  // that loses the choice does not, so one click is one cycle. The texture
+  // placement takes effect at once like every other setting.
+  for (const TSettingRow* row : LabelSettings()) {
+    QObject* control = named(row->PanelControl);
+    if (auto* spin = qobject_cast<QSpinBox*>(control)) {
       connect(spin, &QSpinBox::valueChanged, this, guarded([this, spin] { OnUpdateControlExecute(spin); }));
-  for (const char* name : kPanelChecks)
-    if (auto* check = qobject_cast<QCheckBox*>(named(name)))
-      connect(check, &QCheckBox::toggled, this, guarded([this, check] { OnUpdateControlExecute(check); }));
-  for (const char* name : kGroupSwitches)
-    if (auto* check = qobject_cast<QCheckBox*>(named(name)))
-      connect(check, &QCheckBox::toggled, this, guarded([this, check] { cbShadowClick(check); }));
-  // A radio button that gets chosen notifies; the one that loses the choice
-  // does not, so one click is one cycle. The texture placement takes effect
-  // at once like every other setting.
-  for (const char* name : kPanelRadios)
-    if (auto* radio = qobject_cast<QRadioButton*>(named(name)))
-      connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
-        if (checked) RunGuarded([this, radio] { OnUpdateControlExecute(radio); });
-      });
-  for (const char* name : kSwatches)
-    if (auto* swatch = qobject_cast<ColorSwatch*>(named(name)))
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      if (row->IsGroupSwitch())
+        connect(check, &QCheckBox::toggled, this, guarded([this, check] { cbShadowClick(check); }));
+      else
+        connect(check, &QCheckBox::toggled, this, guarded([this, check] { OnUpdateControlExecute(check); }));
+    } else if (auto* swatch = qobject_cast<ColorSwatch*>(control)) {
       connect(swatch, &ColorSwatch::mousePressed, this, [this, swatch](Qt::MouseButton button) {
         RunGuarded([this, swatch, button] { spShadowMouseDown(swatch, button); });
       });
+    }
+    for (const TSettingChoice& choice : row->Choices)
+      if (auto* radio = qobject_cast<QRadioButton*>(named(choice.PanelControl)))
+        connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
+          if (checked) RunGuarded([this, radio] { OnUpdateControlExecute(radio); });
+        });
+  }
   if (auto* button = qobject_cast<QPushButton*>(named("btnOpenPic")))
     connect(button, &QPushButton::clicked, this, guarded([this] { btnOpenPicClick(); }));
   if (auto* button = qobject_cast<QPushButton*>(named("btnClearPic")))
     connect(button, &QPushButton::clicked, this, guarded([this] { btnClearPicClick(); }));
 
-  for (const char* name : kBarSpins) {
-    auto* spin = qobject_cast<QSpinBox*>(named(name));
-    if (!spin) continue;
-    connect(spin, &QSpinBox::valueChanged, this, guarded([this, spin] { OnToolbarSettingsChanged(spin); }));
-    // A number typed while a cycle runs is not committed, not even into
-    // the field.
-    if (auto* bar_spin = qobject_cast<TBarSpinEdit*>(spin))
-      connect(bar_spin, &TBarSpinEdit::typedCommit, this, guarded([this, bar_spin] {
-                if (Updating)
-                  bar_spin->RevertTyped();
-                else
-                  OnToolbarSettingsChanged(bar_spin);
-              }));
-  }
-  for (const char* name : kBarColors)
-    if (auto* button = qobject_cast<TColorButton*>(named(name)))
+  // Each setting's tool bar item runs the tool bar's handler.
+  for (const TSettingRow* row : LabelSettings()) {
+    QObject* item = named(row->BarItem);
+    if (auto* spin = qobject_cast<QSpinBox*>(item)) {
+      connect(spin, &QSpinBox::valueChanged, this, guarded([this, spin] { OnToolbarSettingsChanged(spin); }));
+      // A number typed while a cycle runs is not committed, not even into
+      // the field.
+      if (auto* bar_spin = qobject_cast<TBarSpinEdit*>(spin))
+        connect(bar_spin, &TBarSpinEdit::typedCommit, this, guarded([this, bar_spin] {
+                  if (Updating)
+                    bar_spin->RevertTyped();
+                  else
+                    OnToolbarSettingsChanged(bar_spin);
+                }));
+    } else if (auto* button = qobject_cast<TColorButton*>(item)) {
       connect(button, &TColorButton::colorChanged, this, guarded([this, button] { OnToolbarSettingsChanged(button); }));
-  for (const char* name : kBarChecks)
-    if (auto* action = qobject_cast<QAction*>(named(name)))
+    } else if (auto* action = qobject_cast<QAction*>(item)) {
       connect(action, &QAction::toggled, this, guarded([this, action] { OnToolbarSettingsChanged(action); }));
+    }
+  }
 }
 
 // ------------------------------------------------------------------ cycles
@@ -135,9 +134,7 @@ void TfrmTavix::UpdateFromControls() {
     // onto the panel.
     TCycleScope cycle{HoldLabelUpdating(fx_label_, std::nullopt), TScopedFlag(Updating)};
     host_->CallScript(ScriptFunction::SyncSettingsPanelToToolBar);
-    auto* size = findChild<QSpinBox*>(QStringLiteral("dxbSize"));
-    auto* font_size = findChild<QSpinBox*>(QStringLiteral("seFontSize"));
-    if (size && font_size) size->setValue(font_size->value());
+    SizeToToolBar();
   }
   TThumbnailView* gallery = StyleGallery();
   int index = gallery ? gallery->SelectedIndex() : 0;
@@ -160,6 +157,13 @@ void TfrmTavix::UpdateFromControls() {
   LabelReposition();
 }
 
+void TfrmTavix::SizeToToolBar() {
+  const TSettingRow& setting = SettingRow("Size");
+  auto* size = findChild<QSpinBox*>(QString::fromLatin1(setting.BarItem));
+  auto* font_size = findChild<QSpinBox*>(QString::fromLatin1(setting.PanelControl));
+  if (size && font_size) size->setValue(font_size->value());
+}
+
 void TfrmTavix::RefreshControls() {
   if (!Scripts() || Updating) return;
   {
@@ -169,7 +173,8 @@ void TfrmTavix::RefreshControls() {
   }
   // Each group's switch, each followed by an update cycle (which finds the
   // label already as the panel shows it, so nothing renders).
-  for (const char* name : kGroupSwitches) cbShadowClick(findChild<QCheckBox*>(QString::fromLatin1(name)));
+  for (const TSettingRow* row : LabelSettings())
+    if (row->IsGroupSwitch()) cbShadowClick(findChild<QCheckBox*>(QString::fromLatin1(row->PanelControl)));
   auto* font_name = findChild<QLineEdit*>(QStringLiteral("edFontName"));
   auto* words = findChild<QListWidget*>(QStringLiteral("lbWordInfos"));
   if (font_name && words) {
@@ -207,7 +212,7 @@ void TfrmTavix::spShadowMouseDown(QObject* sender, Qt::MouseButton button) {
 }
 
 void TfrmTavix::btnOpenPicClick() {
-  auto* box = findChild<TPictureBox*>(QStringLiteral("imTexturePreview"));
+  auto* box = findChild<TPictureBox*>(QString::fromLatin1(SettingRow("TexturePicture").PanelControl));
   if (!box) return;
   const std::optional<QString> path =
       ChooseFile({QStringLiteral("TntOpenPictureDialog1"), false, TPictureBox::FileFilter(), QString()});
@@ -219,7 +224,7 @@ void TfrmTavix::btnOpenPicClick() {
 }
 
 void TfrmTavix::btnClearPicClick() {
-  auto* box = findChild<TPictureBox*>(QStringLiteral("imTexturePreview"));
+  auto* box = findChild<TPictureBox*>(QString::fromLatin1(SettingRow("TexturePicture").PanelControl));
   if (!box) return;
   box->Clear();
   OnUpdateControlExecute(box);
@@ -250,6 +255,9 @@ void TfrmTavix::OnToolbarSettingsChanged(QObject* sender) {
 }
 
 void TfrmTavix::EnableShadowBarItems(bool value) {
-  for (const char* name : kShadowBarItems)
-    if (auto* item = findChild<QWidget*>(QString::fromLatin1(name))) item->setEnabled(value);
+  // The tool bar's items of the values the "Shadow" button switches.
+  const TSettingRow& shadow = SettingRow("Shadow");
+  for (const TSettingRow& row : SettingRows())
+    if (row.OnBar() && row.IsInGroupOf(shadow))
+      if (auto* item = findChild<QWidget*>(QString::fromLatin1(row.BarItem))) item->setEnabled(value);
 }

@@ -14,6 +14,15 @@ constexpr std::int32_t SaturateInt32(std::int64_t v) {
   return static_cast<std::int32_t>(v < lo ? lo : v > hi ? hi : v);
 }
 
+// [num / den] for den > 0: the exact quotient rounded to the nearest
+// integer, halves to even, in integers alone (no rounding error on the way).
+constexpr std::int64_t RoundDivHalfEven(std::int64_t num, std::int64_t den) {
+  std::int64_t q = num / den, r = num % den;
+  if (r < 0) r += den, --q;  // floor: num = q x den + r with 0 <= r < den
+  if (2 * r > den || (2 * r == den && (q & 1) != 0)) ++q;
+  return q;
+}
+
 // v limited to a channel, 0..255.
 constexpr std::uint8_t Clamp255(std::int32_t v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 

@@ -155,15 +155,22 @@ TPropInfo TextProperty(std::string Name, G Get, S Set) {
   return propdetail::Plain<T, std::string>(std::move(Name), TPropType::Text, Get, Set);
 }
 
-// Get returns O*; Set takes const O* (a source of another class fails with
-// the assignment error before the setter runs).
+// Get returns O*. A setter that takes const TPersistent* gets the source as
+// it is and decides by Assign what it copies (a related settings object
+// gives what the classes share); a setter that takes const O* is reached
+// only with an O or null, any other source failing with the assignment error
+// before the setter runs.
 template <class T, class O, class G, class S>
 TPropInfo ObjectProperty(std::string Name, G Get, S Set) {
   TPropInfo p{std::move(Name), TPropType::Object, {}, {}, {}};
   p.Get = [Get](TPersistent& o) -> TPropValue {
     return static_cast<TPersistent*>(std::invoke(Get, static_cast<T&>(o)));
   };
-  if constexpr (!std::is_null_pointer_v<S>)
+  if constexpr (std::is_invocable_v<S, T&, const TPersistent*>)
+    p.Set = [Set](TPersistent& o, const TPropValue& v) {
+      std::invoke(Set, static_cast<T&>(o), static_cast<const TPersistent*>(std::get<TPersistent*>(v)));
+    };
+  else if constexpr (!std::is_null_pointer_v<S>)
     p.Set = [Get, Set](TPersistent& o, const TPropValue& v) {
       TPersistent* source = std::get<TPersistent*>(v);
       const O* typed = dynamic_cast<const O*>(source);

@@ -102,32 +102,39 @@ void DrawSmooth(TBitmap& target, const TGraphic& graphic, const TSmoothPlacement
     return rows[k].data();
   };
 
+  // Per target row the two picture rows are first mixed by the row's weight
+  // (16 bits a channel, 256 times the value), then each pixel mixes two of
+  // those by its column's weight.
+  std::vector<std::uint16_t> mixed(static_cast<std::size_t>(gw) * 4);
   for (std::int32_t y = 0; y < target.Height(); ++y) {
     Tap ty{};
     if (!TapAt(y, placement.Y, placement.ScaleY, gh, placement.Tiled, ty)) continue;
     const std::uint8_t* r0 = row(ty.i0, ty.i1);
     const std::uint8_t* r1 = row(ty.i1, ty.i0);
     const std::uint32_t fy = ty.f, gy = 256 - fy;
+    bool opaque = true;
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+      mixed[i] = static_cast<std::uint16_t>(r0[i] * gy + r1[i] * fy);
+      if ((i & 3) == 3 && mixed[i] != 255 * 256) opaque = false;
+    }
     std::uint8_t* dstRow = target.ScanLine(y);
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const Tap& tx = xtaps[i];
       const std::uint32_t fx = tx.f, gx = 256 - fx;
-      const std::uint8_t* a = r0 + tx.i0 * 4;
-      const std::uint8_t* b = r0 + tx.i1 * 4;
-      const std::uint8_t* c = r1 + tx.i0 * 4;
-      const std::uint8_t* d = r1 + tx.i1 * 4;
-      std::uint32_t v[4];
-      for (int k = 0; k < 4; ++k)
-        v[k] = ((a[k] * gx + b[k] * fx) * gy + (c[k] * gx + d[k] * fx) * fy + 32768) >> 16;
+      const std::uint16_t* a = mixed.data() + static_cast<std::size_t>(tx.i0) * 4;
+      const std::uint16_t* b = mixed.data() + static_cast<std::size_t>(tx.i1) * 4;
       std::uint8_t* p = dstRow + static_cast<std::size_t>(columns[i]) * bpp;
-      const std::uint32_t alpha = v[3];
-      if (alpha == 0) continue;
-      if (alpha == 255) {
-        p[0] = static_cast<std::uint8_t>(v[0]), p[1] = static_cast<std::uint8_t>(v[1]), p[2] = static_cast<std::uint8_t>(v[2]);
+      // An opaque row (every bitmap) needs no opacity.
+      if (opaque) {
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((a[k] * gx + b[k] * fx + 32768) >> 16);
         continue;
       }
-      for (int k = 0; k < 3; ++k)
-        p[k] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, v[k] + (p[k] * (255 - alpha) + 127) / 255));
+      const std::uint32_t alpha = (a[3] * gx + b[3] * fx + 32768) >> 16;
+      if (alpha == 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = (a[k] * gx + b[k] * fx + 32768) >> 16;
+        p[k] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, v + (p[k] * (255 - alpha) + 127) / 255));
+      }
     }
   }
 }

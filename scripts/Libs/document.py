@@ -3,17 +3,40 @@
 and saving and opening symbol files through the program's MainForm.
 
 The file format itself is the symfile module's; this module only maps the
-label (reached through the host module spam) to and from its states.
+label (reached through the host module spam) to and from its states, row by
+row of the settings table (the effect_schema module): each row's published
+path on the label holds its value.
 """
 
 import os
 import sys
 
-from symfile import (CL_BTN_FACE, CL_WINDOW_TEXT, GRADUAL_STYLE_NAMES, MAX_NAME_CHARS,
-                     QUALITY_NAMES, TEXTURE_MODE_NAMES, is_color, is_control,
-                     picture_name_for_file, picture_path_from_file,
-                     read_symbol_file, symbol_to_text, validate_symbol_state,
-                     write_text_atomic)
+import effect_schema
+from effect_schema import BOOLEAN, COLOR, ENUMERATION, NEGATED_HEIGHT, PICTURE, TEXT
+from symfile import (is_color, is_control, picture_name_for_file, picture_path_from_file,
+                     read_symbol_file, symbol_to_text, validate_symbol_state, write_text_atomic)
+
+
+def _split(path):
+    """("Effect.FontEffect.Shadow", "Blur") of "Effect.FontEffect.Shadow.Blur"."""
+    parent, _, name = path.rpartition(".")
+    return parent, name
+
+
+# The rows the label holds, apart from the texture picture (the picture box
+# holds its file); the style, the one row without a path, is the gui
+# script's; the caption is set last, so the label measures it with
+# everything else in place.
+_LABEL_ROWS = [s for s in effect_schema.SETTINGS if s.path and s.kind != PICTURE]
+_PICTURE = [s for s in effect_schema.SETTINGS if s.kind == PICTURE][0]
+_STYLE = [s for s in effect_schema.SETTINGS if not s.path][0]
+_CAPTION = [s for s in _LABEL_ROWS if s.path == "Caption"][0]
+# Switched groups: a switch and the rows it switches.
+_SWITCHES = set(s.switch for s in _LABEL_ROWS if s.switch)
+_GROUPS = [(switch, [s for s in _LABEL_ROWS if s.switch == switch.key])
+           for switch in _LABEL_ROWS if switch.key in _SWITCHES]
+_PLAIN_ROWS = [s for s in _LABEL_ROWS
+               if s is not _CAPTION and not s.switch and s.key not in _SWITCHES]
 
 # Messages about the last LoadSymFile that did not stop it (a missing picture).
 _LOAD_WARNINGS = []
@@ -67,6 +90,39 @@ def _as_enum(value, names, default):
     return default
 
 
+def _owner(label, parent, cache):
+    """The object at the path parent below the label, looked up once per call."""
+    obj = cache.get(parent)
+    if obj is None:
+        obj = label
+        for part in parent.split(".") if parent else ():
+            obj = getattr(obj, part)
+        cache[parent] = obj
+    return obj
+
+
+def _state_value(setting, value):
+    """A value read from the label in the form and range of the symbol file
+    (the label stores what it is given; a saved file must always load)."""
+    if setting.kind == TEXT:
+        return str(value or "")
+    if setting.kind == BOOLEAN:
+        return bool(value)
+    if setting.kind == COLOR:
+        return _as_color(value, setting.file_default)
+    if setting.kind == ENUMERATION:
+        return _as_enum(value, [c.name for c in setting.choices], setting.file_default)
+    value = int(value)
+    if setting.transform == NEGATED_HEIGHT:
+        value = abs(value)
+    return _clamp(value, *setting.file_range)
+
+
+def _label_value(setting, value):
+    """A state's value as the label's property takes it."""
+    return -value if setting.transform == NEGATED_HEIGHT else value
+
+
 def collect_symbol_state(form, caption=None):
     """The current symbol as a state dictionary, read from the main window.
 
@@ -74,51 +130,24 @@ def collect_symbol_state(form, caption=None):
     brought into range so the saved file always loads.
     """
     label = form.FxLabel1
-    effect = label.Effect
-    fx = effect.FontEffect
-    shadow, gradual, texture = fx.Shadow, fx.Gradual, fx.Texture
-    height = label.Font.Height
-    state = {
-        "Text": str(label.Caption if caption is None else caption),
-        "FontName": str(label.Font.Name or ""),
-        "Size": _clamp(abs(int(height)), 1, 280),
-        "Color": _as_color(label.Font.Color, CL_WINDOW_TEXT),
-        "BackColor": _as_color(effect.BackColor, CL_BTN_FACE),
-        "Quality": _as_enum(effect.Quality, QUALITY_NAMES, "aqHigh"),
-        "Style": 0,
-        "TexturePicture": "",
-        "Alpha": _clamp(int(fx.Alpha), 0, 100),
-        "Blur": _clamp(int(fx.Blur), 0, 100),
-        "Noise": _clamp(int(fx.Noise), 0, 255),
-        "Spray": _clamp(int(fx.Spray), 0, 255),
-        "Angle": _clamp(int(fx.Angle), -360, 360),
-        "Outline": bool(fx.Outline),
-        "HorzMirror": bool(fx.HorzMirror),
-        "VertMirror": bool(fx.VertMirror),
-        "Shadow": bool(shadow.Enabled),
-        "ShadowAlpha": _clamp(int(shadow.Alpha), 0, 100),
-        "ShadowBlur": _clamp(int(shadow.Blur), 0, 255),
-        "ShadowColor": _as_color(shadow.Color, 0x444444),
-        "ShadowOffsetX": _clamp(int(shadow.OffsetX), -20, 20),
-        "ShadowOffsetY": _clamp(int(shadow.OffsetY), -20, 20),
-        "Gradual": bool(gradual.Enabled),
-        "GradualStartColor": _as_color(gradual.StartColor, 0xFFFFFF),
-        "GradualEndColor": _as_color(gradual.EndColor, 0),
-        "GradualStyle": _as_enum(gradual.Style, GRADUAL_STYLE_NAMES, "gsLeftToRight"),
-        "Texture": bool(texture.Enabled),
-        "TextureMode": _as_enum(texture.Mode, TEXTURE_MODE_NAMES, "tmTiled"),
-    }
+    owners = {}
+    state = {s.key: s.file_default for s in effect_schema.SETTINGS}
+    for setting in _LABEL_ROWS:
+        parent, name = _split(setting.path)
+        state[setting.key] = _state_value(setting, getattr(_owner(label, parent, owners), name))
+    if caption is not None:
+        state[_CAPTION.key] = str(caption)
     get_index = hooks.get_style
     if get_index is not None:
         try:
-            state["Style"] = _clamp(int(get_index()), 0, 9999)
+            state[_STYLE.key] = _clamp(int(get_index()), *_STYLE.file_range)
         except (TypeError, ValueError):
             pass
-    preview = _optional_attr(form, "imTexturePreview")
+    preview = _optional_attr(form, _PICTURE.panel_control)
     picture = _optional_attr(preview, "fileName", "") if preview is not None else ""
-    if isinstance(picture, str) and len(picture) <= MAX_NAME_CHARS \
+    if isinstance(picture, str) and len(picture) <= _PICTURE.file_range[1] \
             and not any(is_control(c) for c in picture):
-        state["TexturePicture"] = picture
+        state[_PICTURE.key] = picture
     return state
 
 
@@ -134,27 +163,21 @@ def _apply_switched(group, enabled, values):
 
 
 def apply_symbol_state(form, state):
-    """Sets the label of the main window to a checked state dictionary."""
+    """Sets the label of the main window to a checked state dictionary.  An
+    empty font name keeps the style's font."""
     label = form.FxLabel1
-    effect = label.Effect
-    fx = effect.FontEffect
-    if state["FontName"]:
-        label.Font.Name = state["FontName"]
-    label.Font.Height = -state["Size"]
-    label.Font.Color = state["Color"]
-    effect.Quality = state["Quality"]
-    effect.BackColor = state["BackColor"]
-    for key in ("Alpha", "Blur", "Noise", "Spray", "Angle", "Outline", "HorzMirror", "VertMirror"):
-        setattr(fx, key, state[key])
-    _apply_switched(fx.Shadow, state["Shadow"], (
-        ("Alpha", state["ShadowAlpha"]), ("Blur", state["ShadowBlur"]),
-        ("Color", state["ShadowColor"]), ("OffsetX", state["ShadowOffsetX"]),
-        ("OffsetY", state["ShadowOffsetY"])))
-    _apply_switched(fx.Gradual, state["Gradual"], (
-        ("StartColor", state["GradualStartColor"]), ("EndColor", state["GradualEndColor"]),
-        ("Style", state["GradualStyle"])))
-    _apply_switched(fx.Texture, state["Texture"], (("Mode", state["TextureMode"]),))
-    label.Caption = state["Text"]
+    owners = {}
+    for setting in _PLAIN_ROWS:
+        value = state[setting.key]
+        if setting.kind == TEXT and not value:
+            continue
+        parent, name = _split(setting.path)
+        setattr(_owner(label, parent, owners), name, _label_value(setting, value))
+    for switch, values in _GROUPS:
+        parent, _ = _split(switch.path)
+        _apply_switched(_owner(label, parent, owners), state[switch.key],
+                        [(_split(s.path)[1], state[s.key]) for s in values])
+    setattr(label, _CAPTION.path, state[_CAPTION.key])
 
 
 def SaveSymFile(path, caption=None):

@@ -11,20 +11,20 @@ INI form and versioned:
     [Symbol]
     Text=\u56fd                 caption, escaped (see below)
     FontName=SimSun             escaped like Text; empty = keep the style's font
-    Size=133                    character height in pixels, 1..280
+    Size=133                    character height in pixels
     Color=-2147483640           foreground colour
     BackColor=16777215          background colour
-    Quality=aqHigh              aqHigh, aqNormal, aqLow or aqNone
-    Style=0                     style index, 0..9999
+    Quality=aqHigh              the quality by name
+    Style=0                     style index
     TexturePicture=wood.png     picture of the texture fill, escaped; may be empty
 
     [Effect]
-    the twenty keys of the effect's INI form, written the same way:
-    Alpha, Blur, Noise, Spray, Angle, Outline, HorzMirror, VertMirror, Shadow,
-    ShadowAlpha, ShadowBlur, ShadowColor, ShadowOffsetX, ShadowOffsetY,
-    Gradual, GradualStartColor, GradualEndColor, GradualStyle, Texture,
-    TextureMode.  Integers in decimal, switches "1"/"0", GradualStyle and
-    TextureMode as ordinals.
+    the keys of the effect's INI form, written the same way: integers in
+    decimal, switches "1"/"0", enumerations as ordinals.
+
+The keys, their kinds, ranges and defaults are the rows of the program's
+settings table (the effect_schema module beside this one): the Symbol rows
+and the Effect rows in table order.
 
 Colours are 0x00BBGGRR values or system colours 0x80000000..0x800000FF, written
 as signed 32-bit decimals (system colours come out negative) like the effect
@@ -60,60 +60,33 @@ import os
 import stat
 import tempfile
 
+import effect_schema
+
 SYMBOL_FORMAT_VERSION = 1
 MAX_SYMBOL_FILE_BYTES = 1024 * 1024
 SYMBOL_HEADER_SECTION = "Velmora Symbol"
-MAX_TEXT_CHARS = 65536
-MAX_NAME_CHARS = 4096
-
-QUALITY_NAMES = ("aqHigh", "aqNormal", "aqLow", "aqNone")
-GRADUAL_STYLE_NAMES = ("gsLeftToRight", "gsRightToLeft", "gsTopToBottom", "gsBottomToTop",
-                       "gsCenterToLR", "gsCenterToTB")
-TEXTURE_MODE_NAMES = ("tmTiled", "tmStretched", "tmCenter", "tmNormal")
 
 # Kinds of values.
 _INT, _BOOL, _COLOR, _ENUM, _TEXT = range(5)
+_KINDS = {effect_schema.INTEGER: _INT, effect_schema.BOOLEAN: _BOOL, effect_schema.COLOR: _COLOR,
+          effect_schema.ENUMERATION: _ENUM, effect_schema.TEXT: _TEXT,
+          effect_schema.PICTURE: _TEXT}      # a picture is kept as the path of its file
 
-# Colours the label starts with: the window text and button face system colours.
-CL_WINDOW_TEXT = 0x80000008
-CL_BTN_FACE = 0x8000000F
 
-# (key, kind, low, high or names, default), in file order.  Ranges follow the
-# settings controls: the panel's spray and noise go to 255, the tool bar's
-# shadow blur to 255.
-SYMBOL_FIELDS = (
-    ("Text", _TEXT, 0, MAX_TEXT_CHARS, ""),
-    ("FontName", _TEXT, 0, 255, ""),
-    ("Size", _INT, 1, 280, 50),
-    ("Color", _COLOR, None, None, CL_WINDOW_TEXT),
-    ("BackColor", _COLOR, None, None, CL_BTN_FACE),
-    ("Quality", _ENUM, None, QUALITY_NAMES, "aqHigh"),
-    ("Style", _INT, 0, 9999, 0),
-    ("TexturePicture", _TEXT, 0, MAX_NAME_CHARS, ""),
-)
+def _field(setting):
+    """(key, kind, low, high or value names, default) of a settings row: the
+    symbol file's range (a text's length), or an enumeration's names."""
+    kind = _KINDS[setting.kind]
+    if kind == _ENUM:
+        low, high = None, tuple(choice.name for choice in setting.choices)
+    else:
+        low, high = setting.file_range or (None, None)
+    return (setting.key, kind, low, high, setting.file_default)
 
-EFFECT_FIELDS = (
-    ("Alpha", _INT, 0, 100, 100),
-    ("Blur", _INT, 0, 100, 0),
-    ("Noise", _INT, 0, 255, 0),
-    ("Spray", _INT, 0, 255, 0),
-    ("Angle", _INT, -360, 360, 0),
-    ("Outline", _BOOL, None, None, False),
-    ("HorzMirror", _BOOL, None, None, False),
-    ("VertMirror", _BOOL, None, None, False),
-    ("Shadow", _BOOL, None, None, False),
-    ("ShadowAlpha", _INT, 0, 100, 70),
-    ("ShadowBlur", _INT, 0, 255, 80),
-    ("ShadowColor", _COLOR, None, None, 0x444444),
-    ("ShadowOffsetX", _INT, -20, 20, 2),
-    ("ShadowOffsetY", _INT, -20, 20, 2),
-    ("Gradual", _BOOL, None, None, False),
-    ("GradualStartColor", _COLOR, None, None, 0xFFFFFF),
-    ("GradualEndColor", _COLOR, None, None, 0),
-    ("GradualStyle", _ENUM, None, GRADUAL_STYLE_NAMES, "gsLeftToRight"),
-    ("Texture", _BOOL, None, None, False),
-    ("TextureMode", _ENUM, None, TEXTURE_MODE_NAMES, "tmTiled"),
-)
+
+# The fields of the two sections, in file order.
+SYMBOL_FIELDS = tuple(_field(s) for s in effect_schema.SETTINGS if s.section == effect_schema.SYMBOL)
+EFFECT_FIELDS = tuple(_field(s) for s in effect_schema.SETTINGS if s.section == effect_schema.EFFECT)
 
 _SECTIONS = {"symbol": SYMBOL_FIELDS, "effect": EFFECT_FIELDS}
 
@@ -420,8 +393,8 @@ def symbol_to_text(state):
                 text = str(_signed32(value))
             elif kind == _ENUM:
                 # The effect's enumerations are stored as ordinals, the way the
-                # effect settings write them; the quality by name.
-                text = value if key == "Quality" else str(names.index(value))
+                # effect settings write them; the symbol's by name.
+                text = value if fields is SYMBOL_FIELDS else str(names.index(value))
             else:
                 text = str(value)
             lines.append("%s=%s" % (key, text))

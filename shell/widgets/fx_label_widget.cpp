@@ -52,6 +52,7 @@ TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent), host_(*this) 
   };
   host_.SizeChanged(label_->Width(), label_->Height());
   ApplyMainLabelSettings(*label_);
+  label_->OnCaptionChange = [this](TFxGraphicControl*) { emit captionChanged(); };
 }
 
 void TFxLabelWidget::SetUpdating(bool on) {

@@ -44,6 +44,8 @@ class TFxLabelWidget : public QWidget {
  signals:
   // The label's outer size changed (it follows its text).
   void sizeChanged();
+  // The caption was set (by the program or a script), before it renders.
+  void captionChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "effect_schema.h"
 #include "run_render.h"
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
 #include "platform/canvas.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -123,6 +125,27 @@ TEST_F(EffectOptionsTest, SaveEffectThenEffectGivesTheSamePicture) {
   const RenderResult r = RunRender("--effect '" + ini + "' 国 '" + dir + "/x.bmp'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find("[Effect]"), std::string::npos) << r.output;
+}
+
+// Every effect key of the settings table is a --set key (in any case), and
+// its value reaches the saved effect.
+TEST_F(EffectOptionsTest, EveryEffectKeyCanBeSet) {
+  // The top of a number's range, a colour, or 1 for a switch or a choice.
+  auto value = [](const TSettingRow& row) -> std::int32_t {
+    if (row.Kind == TSettingKind::Integer) return row.FileLimits().Max;
+    return row.Kind == TSettingKind::Color ? 0x123456 : 1;
+  };
+  const std::string ini = dir + "/all.ini";
+  std::string options;
+  for (const TSettingRow& row : EffectSettingRows()) {
+    std::string key = row.Key;
+    for (char& c : key) c = LowerAscii(c);
+    options += "--set " + key + "=" + std::to_string(value(row)) + " ";
+  }
+  ASSERT_TRUE(Render(options + "--save-effect '" + ini + "'"));
+  const TIniFile saved(ini);
+  for (const TSettingRow& row : EffectSettingRows())
+    EXPECT_EQ(saved.ReadInteger("Effect", row.Key, -1), value(row)) << row.Key;
 }
 
 TEST_F(EffectOptionsTest, SetOverridesTheFile) {

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "effect_schema.h"
 #include "run_render.h"
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
@@ -80,10 +82,27 @@ TEST_F(RenderProgramTest, ColoursAndQualityOptions) {
   EXPECT_GT(blueish, 20);
 }
 
-TEST_F(RenderProgramTest, HelpGoesToStandardOutput) {
+// The help names every effect key on a line of its own with the values the
+// settings table gives it.
+TEST_F(RenderProgramTest, HelpGoesToStandardOutputAndListsEveryEffectKey) {
   const RenderResult r = RunRender("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.output.find("Usage: velmora-render"), std::string::npos) << r.output;
+  for (const TSettingRow& row : EffectSettingRows()) {
+    const std::string start = "\n  " + std::string(row.Key) + " ";
+    const std::size_t at = r.output.find(start);
+    ASSERT_NE(at, std::string::npos) << row.Key;
+    const std::string line = r.output.substr(at + 1, r.output.find('\n', at + 1) - at - 1);
+    std::vector<std::string> expected;
+    if (row.Kind == TSettingKind::Integer)
+      expected = {" " + std::to_string(row.Value.Min) + ".." + std::to_string(row.Value.Max)};
+    else if (row.Kind == TSettingKind::Boolean)
+      expected = {"1 or 0"};
+    else if (row.Kind == TSettingKind::Color)
+      expected = {"colour"};
+    for (const TSettingChoice& choice : row.Choices) expected.push_back(std::string(" ") + choice.Name);
+    for (const std::string& text : expected) EXPECT_NE(line.find(text), std::string::npos) << line;
+  }
 }
 
 TEST_F(RenderProgramTest, BadArgumentsExitWithAMessage) {

@@ -149,6 +149,30 @@ TEST(ExtentTest, EmptyTextDrawsNothing) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(s.At(x, y), (TRGB{255, 255, 255}));
 }
 
+// A text that measures no width draws nothing, whatever the effect does to
+// its mask: the mask keeps the text's rows, so Spray finds rows to walk.
+TEST(ExtentTest, ZeroWideTextDrawsNothingWithEveryFilter) {
+  const std::u16string texts[] = {u"\u200B", u"\U0010FFFD\U0010FFFD"};  // zero-width space, glyphs no font has
+  for (const std::u16string& text : texts) {
+    Scene s(40, 60);
+    s.fx().SetSpray(20);
+    s.fx().SetOutline(true);
+    s.fx().SetHorzMirror(true);
+    s.fx().SetVertMirror(true);
+    s.fx().SetBlur(50);
+    s.fx().SetNoise(30);
+    s.shadow().SetEnabled(true);
+    const TSize extent = s.engine.Mask()->TextExtent(text);
+    ASSERT_EQ(extent.cx, 0);
+    ASSERT_GT(extent.cy, 0);
+    EXPECT_NO_THROW(s.engine.TextOut(0, 0, text));
+    EXPECT_EQ(s.engine.Mask()->Width(), 0);
+    EXPECT_EQ(s.engine.Mask()->Height(), extent.cy);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(s.At(x, y), (TRGB{255, 255, 255})) << x << "," << y;
+  }
+}
+
 // --- shadow opacity --------------------------------------------------------
 
 struct AlphaRow {

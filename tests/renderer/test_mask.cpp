@@ -120,6 +120,12 @@ TEST(MeasureArithmeticTest, ItalicWidensByThirtyPercentOfAverageCharacter) {
   const Row rows[] = {
       {"one char", 100, 1, 130},   {"two chars", 100, 2, 115},  {"empty text", 100, 0, 100},
       {"half up to even", 5, 1, 7}, {"half down to even", 15, 1, 19}, {"small", 10, 4, 11},
+      // Exact halves where cx / length x 0.3 in floating point comes out just below
+      // (3.4999999999999996) and would round down.
+      {"half after thirds", 35, 3, 39}, {"half after sixths", 70, 6, 74},
+      {"half after ninths", 105, 9, 109}, {"half after twelfths", 140, 12, 144},
+      {"large exact half", 1000000005, 1, 1300000007}, {"saturates", 2000000000, 1, 2147483647},
+      {"long text", 100, 1000, 100},
   };
   for (const Row& r : rows) EXPECT_EQ(ItalicWidth(r.cx, r.length), r.expected) << r.name;
 }
@@ -199,13 +205,17 @@ TEST_F(MaskLayoutTest, ScanLineIsBottomUpAndRangeChecked) {
   EXPECT_THROW(empty.ScanLine(0), EInvalidLine);
 }
 
-TEST_F(MaskLayoutTest, ZeroExtentGivesEmptyMask) {
+// No height or a negative width gives an empty mask; a width of 0 keeps the
+// rows (a text that measures no width), without any bytes.
+TEST_F(MaskLayoutTest, ZeroExtentGivesAMaskWithoutPixels) {
   TFxMask& mask = *font.Mask();
-  for (TSize extent : {TSize{0, 0}, TSize{5, 0}, TSize{0, 5}, TSize{-3, 4}}) {
+  const std::pair<TSize, int> rows[] = {
+      {TSize{0, 0}, 0}, {TSize{5, 0}, 0}, {TSize{5, -2}, 0}, {TSize{-3, 4}, 0}, {TSize{0, 5}, 5}};
+  for (const auto& [extent, height] : rows) {
     mask.DrawMaskEx(u"国", TSize{4, 4}, TPoint{});
     mask.DrawMaskEx(u"国", extent, TPoint{});
     EXPECT_EQ(mask.Width(), 0);
-    EXPECT_EQ(mask.Height(), 0);
+    EXPECT_EQ(mask.Height(), height) << extent.cx << " x " << extent.cy;
     EXPECT_TRUE(mask.Data().empty());
   }
 }

@@ -1,7 +1,8 @@
 // The shared pixel arithmetic that had no test of its own: each helper over
-// all its 8-bit inputs against a reference written another way, and the
-// saturating cast at and beyond the int32 limits. (MixToward, RoundDiv25,
-// AlphaFactor and MaskWeight are checked with the blender and the filters.)
+// all its 8-bit inputs against a reference written another way, the
+// saturating cast at and beyond the int32 limits and the exact rounded
+// quotient. (MixToward, RoundDiv25, AlphaFactor and MaskWeight are checked
+// with the blender and the filters.)
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,22 @@ TEST(PixelOpsTest, SaturateInt32CutsAtTheLimits) {
       {kMin, INT32_MIN}, {kMin - 1, INT32_MIN}, {INT64_MAX, INT32_MAX}, {INT64_MIN, INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(SaturateInt32(c.in), c.out) << c.in;
+}
+
+TEST(PixelOpsTest, RoundDivHalfEvenIsTheExactQuotientRounded) {
+  const struct {
+    std::int64_t num, den, out;
+  } cases[] = {
+      {7, 2, 4},   {5, 2, 2},    {3, 2, 2},     {1, 2, 0},     {-1, 2, 0},  {-3, 2, -2}, {-5, 2, -2},
+      {105, 30, 4}, {135, 30, 4}, {134, 30, 4}, {136, 30, 5},  {-7, 3, -2}, {0, 9, 0},   {9, 9, 1},
+      {INT64_MAX, 1, INT64_MAX},  {3 * 2147483647LL, 10, 644245094},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundDivHalfEven(c.num, c.den), c.out) << c.num << " / " << c.den;
+  // Against the rounding rule on every quotient of small numbers.
+  for (std::int64_t den = 1; den <= 40; ++den)
+    for (std::int64_t num = -200; num <= 200; ++num)
+      ASSERT_EQ(RoundDivHalfEven(num, den), static_cast<std::int64_t>(std::nearbyint(static_cast<double>(num) / den)))
+          << num << " / " << den;
 }
 
 TEST(PixelOpsTest, RampAndShadowAlpha) {

@@ -215,6 +215,55 @@ TEST(Properties, WritesNotifyLikeTheSettersDo) {
   EXPECT_FALSE(e.Shadow()->Enabled());
 }
 
+// A settings object of a related class set on an object-valued path behaves
+// as Assign does: it gives what the classes share, raises nothing and the
+// effect notifies once.
+struct TRelatedRow {
+  const char* name;
+  const char* path;
+  std::function<std::unique_ptr<TPersistent>()> source;
+  std::function<void(TFxEffect&)> expected;  // the same change made directly
+};
+void PrintTo(const TRelatedRow& row, std::ostream* os) { *os << row.name; }
+
+template <class T>
+std::unique_ptr<TPersistent> Enabled() {
+  auto object = std::make_unique<T>();
+  object->SetEnabled(true);
+  return object;
+}
+
+class RelatedObjectOnPath : public testing::TestWithParam<TRelatedRow> {};
+
+TEST_P(RelatedObjectOnPath, CopiesWhatTheClassesShare) {
+  const TRelatedRow& row = GetParam();
+  int count = 0;
+  TFxEffect e([&](TNotifyClass*) { ++count; });
+  e.Shadow()->SetBlur(33);
+  e.Gradual()->SetStyle(gsCenterToTB);
+  const std::unique_ptr<TPersistent> source = row.source();
+  EXPECT_NO_THROW(SetPropertyPath(e, row.path, source.get()));
+  TFxEffect reference;
+  reference.Shadow()->SetBlur(33);
+  reference.Gradual()->SetStyle(gsCenterToTB);
+  row.expected(reference);
+  EXPECT_EQ(Snapshot(e), Snapshot(reference));
+  EXPECT_EQ(count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RelatedObjectOnPath,
+    testing::Values(
+        TRelatedRow{"GradientOntoShadow", "Shadow", Enabled<TFxGradual>,
+                    [](TFxEffect& e) { e.Shadow()->SetEnabled(true); }},
+        TRelatedRow{"ShadowOntoTexture", "Texture", Enabled<TFxShadow>,
+                    [](TFxEffect& e) { e.Texture()->SetEnabled(true); }},
+        TRelatedRow{"TextureOntoGradient", "gradual", Enabled<TFxTexture>,
+                    [](TFxEffect& e) { e.Gradual()->SetEnabled(true); }},
+        TRelatedRow{"EffectOntoShadow", "Shadow", [] { return std::make_unique<TFxEffect>(); },
+                    [](TFxEffect&) {}}),
+    [](const testing::TestParamInfo<TRelatedRow>& info) { return std::string(info.param.name); });
+
 // --- Errors -----------------------------------------------------------------------
 
 struct TErrorRow {

@@ -5,6 +5,8 @@ stand-in main window.
 
 Environment:
   VELMORA_SCRIPTS_DIR  folder holding crypto.py (default: scripts/ of the tree)
+  PYTHONPATH           the build's Libs folder, with the settings table's module
+                       effect_schema (default: build/shell/Libs of the tree)
 """
 
 import importlib.util
@@ -22,6 +24,11 @@ from unittest import mock
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCRIPTS = os.environ.get("VELMORA_SCRIPTS_DIR", os.path.join(ROOT, "scripts"))
+try:
+    import effect_schema
+except ImportError:
+    sys.path.append(os.path.join(ROOT, "build", "shell", "Libs"))
+    import effect_schema
 
 
 def load_crypto():
@@ -112,6 +119,27 @@ class FormatTest(unittest.TestCase):
         for line, expected in (("ShadowColor", "-2147483393"), ("Outline", "1"), ("Angle", "-360"),
                                ("GradualStyle", "5"), ("TextureMode", "3"), ("ShadowOffsetX", "-20")):
             self.assertIn("%s=%s" % (line, expected), effect)
+
+    def test_every_setting_has_its_line_and_its_range(self):
+        # Each row of the settings table is a key of its section, and the
+        # reader takes exactly the values of the row's file range.
+        for setting in effect_schema.SETTINGS:
+            with self.subTest(key=setting.key):
+                section = VALID.split("[%s]\n" % setting.section)[1].split("\n\n")[0]
+                self.assertEqual(len([l for l in section.splitlines()
+                                      if l.startswith(setting.key + "=")]), 1)
+                state = symfile.parse_symbol_text(without_key(setting.key))
+                self.assertEqual(state[setting.key], setting.file_default)
+                if setting.kind != effect_schema.INTEGER:
+                    continue
+                low, high = setting.file_range
+                for value in (low, high):
+                    self.assertEqual(symfile.parse_symbol_text(
+                        replace_key(setting.key, value))[setting.key], value)
+                for value in (low - 1, high + 1):
+                    with self.assertRaises(SymbolFileError) as cm:
+                        symfile.parse_symbol_text(replace_key(setting.key, value))
+                    self.assertIn("%s must be in %d..%d" % (setting.key, low, high), str(cm.exception))
 
     def test_saving_an_invalid_state_is_refused(self):
         for key, value in (("Size", 0), ("Size", 281), ("Alpha", 101), ("Angle", 361),

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -425,27 +426,111 @@ TEST_F(LibraryPanelsTest, EnterInTheWordEditLooksUpOtherKeysDoNot) {
   }
 }
 
-TEST_F(LibraryPanelsTest, ClickingAnEntryShowsItAndEmptiesTheInfoList) {
+// GetSymbolInfo answers from a table (a caption it does not know gets no
+// rows) and logs the texts it was asked about.
+void ScriptSymbolInfo() {
+  Host().Execute(
+      "_info = {}\n_info_asked = []\n"
+      "def GetSymbolInfo(text):\n"
+      "    _info_asked.append(text)\n"
+      "    value = _info.get(text, [])\n"
+      "    if isinstance(value, Exception):\n"
+      "        raise value\n"
+      "    return value\n"
+      "_info[u'\\u4e00\\u5bf9'] = [(u'y\\u012b du\\u00ec', u'a pair')]\n"
+      "_info[u'\\u957f'] = [(u'ch\\u00e1ng', u'long'), (u'zh\\u01ceng', u'chief')]\n"
+      "_info[u'\\u6c34'] = [(u'shu\\u01d0', u'water (from the dictionary)')]\n"
+      "_info[u'\\u574f'] = ValueError('broken dictionary')\n");
+  Host().ResolveScriptFunctions();
+}
+
+QStringList InfoRows() {
+  QStringList rows;
+  auto* info = Get<QTreeWidget>("lvInfo");
+  for (int i = 0; i < info->topLevelItemCount(); ++i)
+    rows << info->topLevelItem(i)->text(0) + "|" + info->topLevelItem(i)->text(1);
+  return rows;
+}
+
+TEST_F(LibraryPanelsTest, ClickingAnEntryShowsItWithItsMeaningAndEntriesCarryTooltips) {
   ScriptTranslation();
-  Host().Execute("_words[u'pair'] = [u'\\u4e00\\u5bf9', u'\\u53cc']\n");
+  ScriptSymbolInfo();
+  Host().Execute("_words[u'pair'] = [u'\\u4e00\\u5bf9', u'\\u957f', u'\\u53cc']\n");
   Get<QLineEdit>("edWord")->setText("pair");
   Window().TranslateWord();
   auto* list = Get<QListWidget>("lbWordInfos");
-  auto* info = Get<QTreeWidget>("lvInfo");
-  ASSERT_EQ(list->count(), 2);
+  ASSERT_EQ(list->count(), 3);
+  // The entries stay bare words; the tooltip carries pinyin and meaning,
+  // one line per reading, and nothing for an entry the scripts do not know.
+  EXPECT_EQ(list->item(0)->text(), "一对");
+  EXPECT_EQ(list->item(0)->toolTip(), QString::fromUtf8("yī duì – a pair"));
+  EXPECT_EQ(list->item(1)->toolTip(), QString::fromUtf8("cháng – long\nzhǎng – chief"));
+  EXPECT_EQ(list->item(2)->toolTip(), "");
 
   // Nothing selected: nothing happens.
   Window().ChangeMainText(u"国");
-  ChangeLvInfo(info, SymbolNode{u"国", u"国", u"guó", u"country"});
+  ChangeLvInfo(Get<QTreeWidget>("lvInfo"), SymbolNode{u"国", u"国", u"guó", u"country"});
   list->setCurrentRow(-1);
   Window().lbWordInfosClick();
   EXPECT_EQ(Window().FxLabel()->Caption(), u"国");
-  EXPECT_EQ(info->topLevelItemCount(), 1);
+  EXPECT_EQ(InfoRows(), QStringList{"guó|country"});
 
-  list->setCurrentRow(0);
+  list->setCurrentRow(1);
   Window().lbWordInfosClick();
-  EXPECT_EQ(Window().FxLabel()->Caption(), u"一对");
-  EXPECT_EQ(info->topLevelItemCount(), 0);
+  EXPECT_EQ(Window().FxLabel()->Caption(), u"长");
+  EXPECT_EQ(InfoRows(), (QStringList{QString::fromUtf8("cháng|long"), QString::fromUtf8("zhǎng|chief")}));
+  list->setCurrentRow(2);
+  Window().lbWordInfosClick();
+  EXPECT_EQ(Window().FxLabel()->Caption(), u"双");
+  EXPECT_TRUE(InfoRows().isEmpty());
+  EXPECT_TRUE(Seen().errors.empty());
+}
+
+TEST_F(LibraryPanelsTest, TheInfoListDescribesWhateverSymbolTheLabelShows) {
+  ScriptSymbolInfo();
+  TSymbolTreeModel& model = *Window().SymbolTree();
+  auto* tree = Get<QTreeView>("vtrDictTree");
+  Host().Execute("A(u'\\u6c34 water', u'\\u6c34', u'shu\\u01d0', u'water (from the tree)')\n");
+  const QModelIndex water = model.InsertionNode();
+  struct Step {
+    const char* name;
+    std::function<void()> show;
+    QStringList rows;
+  };
+  const Step steps[] = {
+      {"the program's ChangeMainText", [] { Window().ChangeMainText(u"一对"); },
+       {QString::fromUtf8("yī duì|a pair")}},
+      {"a script sets the caption", [] { Host().Execute("spam.MainForm.FxLabel1.Caption = u'\\u957f'\n"); },
+       {QString::fromUtf8("cháng|long"), QString::fromUtf8("zhǎng|chief")}},
+      // The tree's own record wins: exactly one row, the node's.
+      {"a tree node", [&] { tree->setCurrentIndex(water); }, {QString::fromUtf8("shuǐ|water (from the tree)")}},
+      {"New", [] { Window().dxBarNewClick(); }, {}},
+      {"a text the scripts do not know", [] { Window().ChangeMainText(u"国"); }, {}},
+      // A failing look-up leaves the panel empty, without an error box.
+      {"GetSymbolInfo raises", [] {
+         Window().ChangeMainText(u"一对");
+         Window().ChangeMainText(u"坏");
+       }, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.show();
+    EXPECT_EQ(InfoRows(), step.rows);
+  }
+  EXPECT_TRUE(Seen().errors.empty());
+  // Every caption was asked about as it was set; New asked about "".
+  EXPECT_EQ(Host().Evaluate("u'' in _info_asked"), "True");
+  EXPECT_EQ(Host().Evaluate("_info_asked[-1] == u'\\u574f'"), "True");
+  const QString console = Get<QPlainTextEdit>("Memo1")->toPlainText();
+  EXPECT_TRUE(console.contains("broken dictionary")) << console.toStdString();
+}
+
+TEST_F(LibraryPanelsTest, WithoutGetSymbolInfoTheInfoListStaysEmpty) {
+  Host().Execute("del GetSymbolInfo\n");
+  Host().ResolveScriptFunctions();
+  Window().ChangeMainText(u"长");
+  EXPECT_TRUE(InfoRows().isEmpty());
+  EXPECT_TRUE(Seen().errors.empty());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The main window's named controls, their captions, ranges and start
-// values, the label centring and the panel toggles.
+// values (also as the settings table gives them), the label centring and
+// the panel toggles.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -26,9 +28,11 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QWidgetAction>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
+#include "effect_schema.h"
 #include "widgets/color_button.h"
 #include "widgets/color_swatch.h"
 #include "widgets/color_value.h"
@@ -610,6 +614,91 @@ TEST(ColorItems, NotifyOnRealChangesOnly) {
   // The drop-down offers common colours and a custom choice.
   ASSERT_NE(button.menu(), nullptr);
   EXPECT_GT(button.menu()->actions().size(), 2);
+}
+
+// The class a setting's panel control and tool bar item are made of.
+const char* PanelClass(const TSettingRow& row) {
+  if (!row.HasPath()) return "TThumbnailView";  // the style
+  switch (row.Kind) {
+    case TSettingKind::Integer: return "QSpinBox";
+    case TSettingKind::Boolean: return "QCheckBox";
+    case TSettingKind::Color: return "ColorSwatch";
+    case TSettingKind::Enumeration: return "QGroupBox";
+    default: return "TPictureBox";
+  }
+}
+const char* BarClass(const TSettingRow& row) {
+  if (!row.HasPath()) return "QComboBox";
+  switch (row.Kind) {
+    case TSettingKind::Integer: return "TBarSpinEdit";
+    case TSettingKind::Boolean: return "QAction";
+    default: return "TColorButton";
+  }
+}
+
+// A spin edit's range, value and typing limit: the column's limit, never
+// fewer characters than the range needs; no limit leaves the field's own.
+void ExpectSpin(QObject* object, TSettingRange range, int value, int chars) {
+  auto* spin = qobject_cast<QSpinBox*>(object);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ((TSettingRange{spin->minimum(), spin->maximum()}), range);
+  EXPECT_EQ(spin->value(), value);
+  const int needed = static_cast<int>(
+      std::max(QString::number(range.Min).size(), QString::number(range.Max).size()));
+  EXPECT_EQ(spin->findChild<QLineEdit*>()->maxLength(), chars > 0 ? std::max(chars, needed) : 32767);
+}
+
+// The panel and the tool bars show every row of the settings table with
+// exactly the names, captions, ranges, typing limits and start values of
+// its columns.
+TEST_F(MainWindowTest, SettingsControlsAreTheRowsOfTheSettingsTable) {
+  int panel = 0, bar = 0;
+  for (const TSettingRow& row : SettingRows()) {
+    SCOPED_TRACE(row.Key);
+    if (row.OnPanel()) {
+      ++panel;
+      QObject* control = Find(row.PanelControl);
+      ASSERT_NE(control, nullptr);
+      EXPECT_TRUE(control->inherits(PanelClass(row))) << control->metaObject()->className();
+      if (*row.PanelLabel) {
+        auto* label = Get<QLabel>(row.PanelLabel);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.PanelCaption));
+        EXPECT_EQ(label->parentWidget(), qobject_cast<QWidget*>(control)->parentWidget());
+      } else if (*row.PanelCaption) {
+        EXPECT_EQ(CaptionOf(control), QString::fromUtf8(row.PanelCaption));
+      }
+      if (row.Kind == TSettingKind::Integer && row.HasPath())
+        ExpectSpin(control, row.PanelLimits(), row.PanelStart, row.PanelChars);
+      if (row.Kind == TSettingKind::Boolean) {
+        EXPECT_EQ(qobject_cast<QCheckBox*>(control)->isChecked(), row.PanelStart != 0);
+      }
+    }
+    for (std::size_t i = 0; i < row.Choices.size(); ++i) {
+      auto* radio = Get<QRadioButton>(row.Choices[i].PanelControl);
+      ASSERT_NE(radio, nullptr) << row.Choices[i].PanelControl;
+      EXPECT_EQ(radio->text(), QString::fromUtf8(row.Choices[i].PanelCaption));
+      EXPECT_EQ(radio->isChecked(), static_cast<int>(i) == row.PanelStart) << row.Choices[i].PanelControl;
+      if (row.OnPanel()) {
+        EXPECT_EQ(radio->parentWidget(), Find(row.PanelControl));
+      }
+    }
+    if (row.OnBar()) {
+      ++bar;
+      QObject* item = Find(row.BarItem);
+      ASSERT_NE(item, nullptr);
+      EXPECT_TRUE(item->inherits(BarClass(row))) << item->metaObject()->className();
+      EXPECT_EQ(CaptionOf(item), QString::fromUtf8(row.BarCaption));
+      if (row.Kind == TSettingKind::Integer && row.HasPath())
+        ExpectSpin(item, row.BarLimits(), std::clamp(0, row.BarLimits().Min, row.BarLimits().Max), row.BarChars);
+      if (auto* action = qobject_cast<QAction*>(item)) {
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.BarCaption));
+        EXPECT_TRUE(action->isCheckable() && !action->isChecked());
+      }
+    }
+  }
+  EXPECT_EQ(panel, 24);  // every row but the text, the font face and the two radio groups without a box
+  EXPECT_EQ(bar, 18);
 }
 
 TEST(ColorItems, SwatchReportsWhichButtonPressedIt) {
