@@ -127,6 +127,13 @@ const std::int32_t* TNoiseRows::Row(std::int32_t Row) {
   return values_.data();
 }
 
+bool TNoiseRows::PerPixelRow(std::int32_t Row) {
+  if (blocksX_ != width_ || blocksY_ != height_) return false;
+  while (drawn_ < Row) DrawBlockRow();
+  drawn_ = Row + 1;
+  return true;
+}
+
 void TNoiseRows::Finish() {
   if (amount_ <= 0 || height_ <= 0) return;
   while (drawn_ < blocksY_) DrawBlockRow();
@@ -385,6 +392,16 @@ void TFxFontEx::FillNoiseRows(std::int32_t First, std::int32_t Last, TNoiseRows&
   const bool none = Effect_->Noise() == 0;
   for (std::int32_t y = First; y < Last; ++y) {
     std::uint8_t* row = fore.ScanLine(y - First);
+    if (!none && Noise.PerPixelRow(y)) {
+      const std::int32_t N = Noise.Amount();
+      for (std::int32_t x = 0; x < W; ++x, row += 3) {
+        // Drawn in the order red, green, blue; stored blue, green, red.
+        row[2] = Clamp255(c.r + NoiseDelta(N));
+        row[1] = Clamp255(c.g + NoiseDelta(N));
+        row[0] = Clamp255(c.b + NoiseDelta(N));
+      }
+      continue;
+    }
     const std::int32_t* values = none ? nullptr : Noise.Row(y);
     for (std::int32_t x = 0; x < W; ++x, row += 3) {
       // Drawn in the order red, green, blue; stored blue, green, red.
@@ -408,8 +425,13 @@ void TFxFontEx::AddNoiseRows(std::int32_t First, TNoiseRows& Noise) {
   const std::int32_t W = fore.Width();
   for (std::int32_t y = 0; y < fore.Height(); ++y) {
     std::uint8_t* row = fore.ScanLine(y);
-    const std::int32_t* values = Noise.Row(First + y);
     // One value per colour byte, in memory order: blue, green, red.
+    if (Noise.PerPixelRow(First + y)) {
+      const std::int32_t N = Noise.Amount();
+      for (std::int32_t i = 0; i < 3 * W; ++i) row[i] = Clamp255(row[i] + NoiseDelta(N));
+      continue;
+    }
+    const std::int32_t* values = Noise.Row(First + y);
     for (std::int32_t x = 0; x < W; ++x, row += 3) {
       const std::int32_t* v = values + 3 * Noise.BlockOf(x);
       row[0] = Clamp255(row[0] + v[0]);

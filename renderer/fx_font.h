@@ -68,6 +68,11 @@ class TNoiseRows {
   const std::int32_t* Row(std::int32_t Row);
   // The block of column x.
   std::int32_t BlockOf(std::int32_t x) const { return blockOf_[static_cast<std::size_t>(x)]; }
+  // With a block per pixel: draws the rows before Row not drawn yet, counts
+  // Row as drawn and returns true - the caller draws Row's 3 x Width
+  // numbers itself, in order, as fast as it can. False with larger blocks.
+  bool PerPixelRow(std::int32_t Row);
+  std::int32_t Amount() const { return amount_; }
   // Draws the block rows not drawn yet.
   void Finish();
 

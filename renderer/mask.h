@@ -117,8 +117,8 @@ class TFxMask : public TPersistent {
   // One 5 x 5 box blur mixed with the old value by Amount percent (> 100 acts as 100).
   void Blur(std::uint8_t Amount) { Blur(Amount, 5); }
   // As Blur with a Size x Size box (Size odd; an even Size counts as Size + 1,
-  // and a box wider than twice the mask is cut to that): the average rounded
-  // to nearest, taps clamped to the mask as for the 5 x 5 box.
+  // at most 4095): the average rounded to nearest, taps clamped to the mask
+  // as for the 5 x 5 box.
   void Blur(std::uint8_t Amount, std::int32_t Size);
   // Each pixel takes a random pixel up to Amount away; EInvalidLine on 0 rows.
   void Spray(std::int32_t Amount) { Spray(Amount, Width_, Height_); }

@@ -113,13 +113,15 @@ inline std::uint8_t* RowOf(const TFxMask& mask, std::uint8_t* data, std::int32_t
 // copies of each edge pixel added on either side, and per-column running
 // sums of the rows in the window, rows clamped the same way. The ring keeps
 // the horizontal sums of the Size + 1 rows a window and the leaving row
-// span. S <= 255 * Size^2 fits 32 bits (kMaxBlurSize); b = [S / Size^2]
+// span (or of all rows, when there are fewer). S <= 255 * Size^2 fits 32 bits (kMaxBlurSize); b = [S / Size^2]
 // (Size^2 is odd: no ties).
 void BlurBox(const TFxMask& mask, std::uint8_t* data, std::uint32_t f, std::int32_t size) {
   const std::int32_t w = mask.Width(), h = mask.Height(), R = (size - 1) / 2;
   const std::size_t n = static_cast<std::size_t>(w);
+  // Rows are clamped into the mask, so no more than its height are ever
+  // kept at once.
   std::int32_t ringRows = 1;
-  while (ringRows < size + 1) ringRows *= 2;
+  while (ringRows < std::min(size + 1, h)) ringRows *= 2;
   std::vector<std::uint32_t> ring(static_cast<std::size_t>(ringRows) * n);
   std::vector<std::uint32_t> acc(n, 0);
   std::vector<std::uint8_t> padded(n + 2 * static_cast<std::size_t>(R));
@@ -230,11 +232,8 @@ void TFxMask::Blur(std::uint8_t Amount, std::int32_t Size) {
   const std::uint32_t f = BlurFactor(Amount);
   // f = 0 keeps every pixel; an empty mask has nothing to blur.
   if (f == 0 || Width_ <= 0 || Height_ <= 0) return;
-  // The box: odd, at most twice the mask's longer side (a wider box only
-  // adds copies of the edge pixels) and at most kMaxBlurSize.
-  const std::int64_t longest = 2 * static_cast<std::int64_t>(std::max(Width_, Height_)) + 1;
-  const std::int32_t size =
-      static_cast<std::int32_t>(std::min<std::int64_t>({std::max(Size, 1) | 1, std::max<std::int64_t>(longest, 5), kMaxBlurSize}));
+  // The box: odd and at most kMaxBlurSize.
+  const std::int32_t size = std::min(std::max(Size, 1) | 1, kMaxBlurSize);
   if (size == 1) return;  // each pixel is its own average
   if (size != 5) return BlurBox(*this, Data_.data(), f, size);
   const std::int32_t w = Width_, h = Height_;
@@ -291,7 +290,8 @@ void TFxMask::Spray(std::int32_t Amount, std::int32_t BlocksX, std::int32_t Bloc
         const std::int32_t d = Random(amount + 1);
         const std::int32_t sx = std::clamp(x + d - Random(2 * d), 0, Width_ - 1);
         const std::int32_t sy = std::clamp(y + d - Random(2 * d), 0, Height_ - 1);
-        dst[x] = ScanLine(sy)[sx];
+        // The source row is clamped into the mask: no range check needed.
+        dst[x] = row0[-static_cast<std::ptrdiff_t>(sy) * BytesPerLine_ + sx];
       }
     }
     return;

@@ -255,6 +255,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, ScaleFourTest,
                                   (std::get<1>(info.param) == aqHigh ? "High" : "Normal");
                          });
 
+// Noise and spray draw one value per screen pixel from the label's random
+// state: the picture at 4, reduced, shows the screen's very grain - pixel by
+// pixel, not only in its statistics.
+TEST(ScaleFourGrain, NoiseAndSprayAreTheScreensEnlarged) {
+  for (const char* name : {"Noise60", "Spray3"}) {
+    for (const ScaleRow& row : ScaleRows()) {
+      if (std::string(row.name) != name) continue;
+      Scene scene(aqHigh, row.set);
+      const Difference d = Compare(*Reduce(*RenderLabelPicture(scene.label, {4}), 4), scene.label.Bitmap());
+      EXPECT_LE(d.mean, 3) << name;
+      EXPECT_LE(d.max, 40) << name;
+    }
+  }
+}
+
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
   const std::size_t bytes = static_cast<std::size_t>(a.Width()) * a.BytesPerPixel();
