@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "export_image_dialog.h"
+#include "export_pdf_dialog.h"
+#include "print_page.h"
 #include "widgets/fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
@@ -27,7 +30,12 @@ struct CycleDialogs {
   int colorRequests = 0;
   std::optional<int> colorAnswer;
   int previews = 0;
-  QImage previewPicture;
+  QImage previewPicture;  // the symbol the preview got, rendered at scale 1
+  QSize previewScreenSize;
+  std::optional<TExportImageResult> exportImageAnswer;  // nothing: cancelled
+  std::optional<TExportPdfResult> exportPdfAnswer;
+  std::vector<TExportImageSetup> exportImageSetups;
+  std::vector<TExportPdfSetup> exportPdfSetups;
 };
 
 inline CycleDialogs& Dialogs() {
@@ -63,10 +71,19 @@ inline TfrmTavix& CycleWindow() {
       ++Dialogs().colorRequests;
       return Dialogs().colorAnswer;
     };
-    options.printPreview = [](QWidget*, const QImage& picture) {
+    options.printPreview = [](QWidget*, const TPrintSymbol& symbol) {
       ++Dialogs().previews;
-      Dialogs().previewPicture = picture;
+      Dialogs().previewScreenSize = symbol.ScreenSize;
+      Dialogs().previewPicture = symbol.Render(1.0);
       return 0;
+    };
+    options.exportImage = [](QWidget*, const TExportImageSetup& setup) {
+      Dialogs().exportImageSetups.push_back(setup);
+      return Dialogs().exportImageAnswer;
+    };
+    options.exportPdf = [](QWidget*, const TExportPdfSetup& setup) {
+      Dialogs().exportPdfSetups.push_back(setup);
+      return Dialogs().exportPdfAnswer;
     };
     auto* w = new TfrmTavix(nullptr, options);
     w->show();
