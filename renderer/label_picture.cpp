@@ -141,10 +141,9 @@ TSize LabelBaseSize(const TFxLabel& Label) {
   return BaseSize(Label, MeasureText(measuring.engine, Label));
 }
 
-TSize LabelPictureSize(const TFxLabel& Label, double Scale) {
-  const TSize base = LabelBaseSize(Label);
-  return TSize{ScaledSide(base.cx, Scale), ScaledSide(base.cy, Scale)};
-}
+TSize ScaledPictureSize(TSize Base, double Scale) { return TSize{ScaledSide(Base.cx, Scale), ScaledSide(Base.cy, Scale)}; }
+
+TSize LabelPictureSize(const TFxLabel& Label, double Scale) { return ScaledPictureSize(LabelBaseSize(Label), Scale); }
 
 std::unique_ptr<TBitmap> RenderLabelPicture(const TFxLabel& Label, const TLabelPictureOptions& Options) {
   const double k = Options.Scale > 0 && std::isfinite(Options.Scale) ? Options.Scale : 1;
@@ -152,7 +151,8 @@ std::unique_ptr<TBitmap> RenderLabelPicture(const TFxLabel& Label, const TLabelP
   TPictureEngine p(Label, 1);
   const TSize text = MeasureText(p.engine, Label);
   const TSize base = BaseSize(Label, text);
-  const std::int32_t W = ScaledSide(base.cx, k), H = ScaledSide(base.cy, k);
+  const TSize size = ScaledPictureSize(base, k);
+  const std::int32_t W = size.cx, H = size.cy;
   if (std::int64_t{W} * H > MaxPicturePixels)
     throw Exception("A picture of " + std::to_string(W) + " x " + std::to_string(H) + " pixels is too large to render");
   if (W <= 0 || H <= 0) return picture;

@@ -29,8 +29,10 @@ struct TLabelPictureOptions {
 // size plus twice Border where AutoSize sizes the label, its client size
 // elsewhere.
 TSize LabelBaseSize(const TFxLabel& Label);
-// The picture's size at Scale: each side of LabelBaseSize times Scale,
-// rounded half to even (and at least 1 unless the side is 0).
+// A size at Scale: each side times Scale, rounded half to even (and at
+// least 1 unless the side is 0).
+TSize ScaledPictureSize(TSize Base, double Scale);
+// The picture's size at Scale: ScaledPictureSize(LabelBaseSize, Scale).
 TSize LabelPictureSize(const TFxLabel& Label, double Scale);
 
 // Renders the label's picture: 24-bit blue, green, red, or with Transparent

@@ -169,23 +169,36 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
   connect(unit_, &QComboBox::currentIndexChanged, this, &TExportImageDialog::UnitChanged);
   connect(format_, &QComboBox::currentIndexChanged, this, &TExportImageDialog::FormatChanged);
   connect(height_, &QDoubleSpinBox::valueChanged, this, &TExportImageDialog::Update);
-  connect(dpi_, &QSpinBox::valueChanged, this, &TExportImageDialog::Update);
+  // A new resolution makes a length another number of pixels.
+  connect(dpi_, &QSpinBox::valueChanged, this, [this] {
+    if (shownUnit_ != TLengthUnit::Pixels) keptPixels_ = 0;
+    Update();
+  });
   connect(file_, &QLineEdit::textChanged, this, &TExportImageDialog::Update);
   FormatChanged();
 }
 
 int TExportImageDialog::HeightInPixels() const {
+  // After a change of unit the height stays the one it was, to the pixel,
+  // until the value is edited (the new unit's decimals may not say it).
+  if (keptPixels_ > 0 && height_->value() == keptValue_) return keptPixels_;
   return LengthInPixels(height_->value(), static_cast<TLengthUnit>(unit_->currentData().toInt()), dpi_->value());
 }
 
 void TExportImageDialog::UnitChanged() {
   // The same height, said in the new unit.
-  const int pixels = LengthInPixels(height_->value(), shownUnit_, dpi_->value());
+  const int pixels = keptPixels_ > 0 && height_->value() == keptValue_
+                         ? keptPixels_
+                         : LengthInPixels(height_->value(), shownUnit_, dpi_->value());
   shownUnit_ = static_cast<TLengthUnit>(unit_->currentData().toInt());
-  const QSignalBlocker quiet(height_);
-  height_->setDecimals(DecimalsOf(shownUnit_));
-  height_->setMinimum(shownUnit_ == TLengthUnit::Pixels ? 1 : std::pow(10.0, -DecimalsOf(shownUnit_)));
-  height_->setValue(shownUnit_ == TLengthUnit::Pixels ? pixels : pixels / (InchesPer(shownUnit_) * dpi_->value()));
+  {
+    const QSignalBlocker quiet(height_);
+    height_->setDecimals(DecimalsOf(shownUnit_));
+    height_->setMinimum(shownUnit_ == TLengthUnit::Pixels ? 1 : std::pow(10.0, -DecimalsOf(shownUnit_)));
+    height_->setValue(shownUnit_ == TLengthUnit::Pixels ? pixels : pixels / (InchesPer(shownUnit_) * dpi_->value()));
+  }
+  keptPixels_ = pixels;
+  keptValue_ = height_->value();
   Update();
 }
 

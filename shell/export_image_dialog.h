@@ -91,5 +91,9 @@ class TExportImageDialog : public QDialog {
   QLineEdit* file_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   TLengthUnit shownUnit_ = TLengthUnit::Millimetres;
+  // The height in pixels kept across a change of unit, and the value shown
+  // for it then (0: none kept).
+  int keptPixels_ = 0;
+  double keptValue_ = 0;
   bool refused_ = false;
 };
