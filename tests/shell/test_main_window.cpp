@@ -394,7 +394,7 @@ TEST_F(MainWindowTest, MenusListTheirCommands) {
   EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "&Effect", "&Help"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
             QStringList({"&New", "&Open", "&Save", "Export BMP", "Export PNG", "Export PNG (Transparent Background)",
-                         "&Print", "E&xit"}));
+                         "Export Image...", "Export PDF...", "&Print", "E&xit"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("View")), QStringList({"Translation Panel", "Symbol Library", "Settings Panel"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarEdit")), QStringList({"Foreground", "Background", "Size", "Outline", "Style"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubSettings")), QStringList({"Angle", "Alpha", "Blur", "Noise", "Spray"}));
