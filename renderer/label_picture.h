@@ -20,7 +20,7 @@ constexpr std::int64_t MaxPicturePixels = std::int64_t{1} << 28;
 struct TLabelPictureOptions {
   double Scale = 1;            // k, above 0
   bool Transparent = false;    // the back colour becomes transparency (32-bit, as TransparentPicture)
-  TRenderProgressFunction Progress;  // may be empty; see render_progress.h
+  TRenderProgressFunction Progress = {};  // may be empty; see render_progress.h
   std::int64_t BandBytes = std::int64_t{4} << 20;  // size of one band (at least one row)
 };
 

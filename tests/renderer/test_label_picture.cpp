@@ -168,20 +168,22 @@ std::unique_ptr<TBitmap> Reduce(const TBitmap& big, int k) {
   return small;
 }
 
+// The largest of the three channels' mean absolute differences, and the
+// largest difference of any pixel in any channel.
 struct Difference {
   double mean = 0;
   int max = 0;
 };
 Difference Compare(const TBitmap& a, const TBitmap& b) {
   Difference d;
-  double total = 0;
+  double total[3] = {0, 0, 0};
   for (int y = 0; y < a.Height(); ++y)
     for (int i = 0; i < a.Width() * 3; ++i) {
       const int v = std::abs(a.ScanLine(y)[i] - b.ScanLine(y)[i]);
-      total += v;
+      total[i % 3] += v;
       d.max = std::max(d.max, v);
     }
-  d.mean = total / (3.0 * a.Width() * a.Height());
+  for (const double channel : total) d.mean = std::max(d.mean, channel / (double(a.Width()) * a.Height()));
   return d;
 }
 

@@ -193,7 +193,9 @@ TEST_F(ExportTest, WritesEveryFormatAtTheChosenSizeAndResolution) {
       EXPECT_NEAR(picture.dotsPerMeterY() * kMetresPerInch, c.dpi, 0.05) << c.name;
     }
     EXPECT_EQ(picture.hasAlphaChannel(), c.alpha) << c.name;
-    if (c.alpha) EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << c.name;
+    if (c.alpha) {
+      EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << c.name;
+    }
   }
   // The next export suggests the last file.
   Dialogs().exportImageAnswer.reset();
@@ -201,26 +203,50 @@ TEST_F(ExportTest, WritesEveryFormatAtTheChosenSizeAndResolution) {
   EXPECT_EQ(Dialogs().exportImageSetups.back().Path, Path("d.tif"));
 }
 
-// Cancel in the progress dialog ends the rendering and writes nothing: an
-// existing file keeps its bytes, a new one is not made, no temporary file
-// is left; no error is shown.
+// A long rendering shows its progress dialog, modal, after half a second;
+// Cancel there ends the rendering and writes nothing: an existing file
+// keeps its bytes, a new one is not made, no temporary file is left, no
+// error is shown. Export Image and Export PDF alike.
 TEST_F(ExportTest, CancelWritesNothing) {
   QFile old(Path("old.png"));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("the old picture");
   old.close();
-  for (const char* file : {"old.png", "new.png"}) {
-    Dialogs().exportImageAnswer = Answer(Path(file), TExportFormat::Png, 400, 300);
-    bool cancelled = false;
-    QTimer::singleShot(0, &CycleWindow(), [&] {
-      if (auto* progress = CycleWindow().findChild<QProgressDialog*>(QStringLiteral("dlgRenderProgress"))) {
-        progress->cancel();
-        cancelled = true;
-      }
+  struct Case {
+    const char* file;
+    bool pdf;
+  } cases[] = {{"old.png", false}, {"new.png", false}, {"new.pdf", true}};
+  for (const Case& c : cases) {
+    // Several seconds of rendering unless cancelled: 6000 pixels high, or
+    // 250 mm at 600 dpi.
+    if (c.pdf) {
+      TExportPdfResult answer;
+      answer.Path = Path(c.file);
+      answer.Page.Size = TPrintSize{TPrintSizing::Height, 250};
+      Dialogs().exportPdfAnswer = answer;
+    } else {
+      Dialogs().exportImageAnswer = Answer(Path(c.file), TExportFormat::Png, 6000, 300);
+    }
+    bool shown = false, modal = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* progress = CycleWindow().findChild<QProgressDialog*>(QStringLiteral("dlgRenderProgress"));
+      if (!progress || !progress->isVisible()) return;
+      shown = true;
+      modal = progress->isModal();
+      poll.stop();
+      if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
     });
-    CycleWindow().dxBarExportImageClick();
-    EXPECT_TRUE(cancelled) << file;
-    EXPECT_TRUE(Dialogs().errors.empty()) << file;
+    poll.start();
+    if (c.pdf)
+      CycleWindow().dxBarExportPdfClick();
+    else
+      CycleWindow().dxBarExportImageClick();
+    poll.stop();
+    EXPECT_TRUE(shown) << c.file;
+    EXPECT_TRUE(modal) << c.file;
+    EXPECT_TRUE(Dialogs().errors.empty()) << c.file;
   }
   QFile kept(Path("old.png"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
