@@ -23,6 +23,7 @@ std::int32_t TFxFont::TextWidth(std::u16string_view Text) { return TextExtent(Te
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -85,15 +86,29 @@ bool IsHorizontal(TGradualStyle Style) {
   return Style == gsLeftToRight || Style == gsRightToLeft || Style == gsCenterToLR;
 }
 
-// The blur box of the scale: 5 at 1, otherwise the odd size nearest
-// sqrt(24) k (about 4.9 k). The 5 taps one screen pixel apart spread a
-// value with a variance of 2 screen pixels squared; a box of W pixels, once
-// the picture is averaged back into screen pixels, spreads it with W^2 / 12
-// (pixels at the scale, k per screen pixel), the same for W = sqrt(24) k.
-std::int32_t BlurSize(double k) {
-  if (k == 1) return 5;
-  const double size = std::sqrt(24.0) * k;
+// The blur of the scale: one 5 x 5 box at 1. Elsewhere the spread is
+// the same once the picture is averaged back into screen pixels: the 5 taps
+// one screen pixel apart spread a value with a variance of 2 screen pixels
+// squared, a box of W pixels with W^2 / 12 (pixels at the scale, k per
+// screen pixel), so one box of the odd size nearest sqrt(24) k (about
+// 4.9 k). Enlarged, the screen's box has edges one screen pixel soft; from
+// kSoftBlurSize on a box of about k pixels after a wide one gives it those
+// soft edges, the wide one narrower by as much spread.
+struct TBlurBoxes {
+  std::int32_t Sizes[2];
+  std::size_t Count;
+  std::span<const std::int32_t> Span() const { return {Sizes, Count}; }
+};
+constexpr std::int32_t kSoftBlurSize = 15;
+std::int32_t OddNearest(double size) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(2 * RoundHalfEven((size - 1) / 2) + 1, 1, 1 << 20));
+}
+TBlurBoxes BlurBoxes(double k) {
+  if (k == 1) return {{5, 0}, 1};
+  const std::int32_t one = OddNearest(std::sqrt(24.0) * k);
+  if (one < kSoftBlurSize) return {{one, 0}, 1};
+  const std::int32_t soft = OddNearest(k);
+  return {{OddNearest(std::sqrt(24.0 * k * k - double(soft) * soft)), soft}, 2};
 }
 
 }  // namespace
@@ -253,15 +268,16 @@ void TFxFontEx::PrepareText(std::u16string_view Text) {
 
   // The shadow's copy takes the outline, spray and mirrors but not the
   // text's own blur.
+  const TBlurBoxes blur = BlurBoxes(k);
   if (shadow.Enabled()) {
     TRenderPhase phase(0.75, 0.875);
     shadowMask_ = std::make_unique<TFxMask>(this);
     shadowMask_->Assign(&mask);
-    if (shadow.Blur() > 0) shadowMask_->Blur(shadow.Blur(), BlurSize(k));
+    if (shadow.Blur() > 0) shadowMask_->Blur(shadow.Blur(), blur.Span());
   }
   if (effect.Blur() > 0) {
     TRenderPhase phase(0.875, 1);
-    mask.Blur(effect.Blur(), BlurSize(k));
+    mask.Blur(effect.Blur(), blur.Span());
   }
   noise_.Start(effect.Noise(), mask.Width(), mask.Height(), blocks.cx, blocks.cy);
   prepared_ = true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +121,11 @@ class TFxMask : public TPersistent {
   // at most 4095): the average rounded to nearest, taps clamped to the mask
   // as for the 5 x 5 box.
   void Blur(std::uint8_t Amount, std::int32_t Size);
+  // As Blur with boxes of the given sizes one after the other, each average
+  // rounded, and the result mixed with the old value by Amount once (a
+  // small box after a wide one softens the wide box's edges). One size is
+  // Blur(Amount, Size); none changes nothing.
+  void Blur(std::uint8_t Amount, std::span<const std::int32_t> Sizes);
   // Each pixel takes a random pixel up to Amount away; EInvalidLine on 0 rows.
   void Spray(std::int32_t Amount) { Spray(Amount, Width_, Height_); }
   // Spray on a grid of BlocksX x BlocksY blocks (column x lies in block

@@ -174,6 +174,30 @@ std::uint32_t BlurFactor(std::uint32_t Amount) {
   return static_cast<std::uint32_t>(RoundHalfEven(std::min<std::uint32_t>(Amount, 100) * 255 / 100.0));
 }
 
+void TFxMask::Blur(std::uint8_t Amount, std::span<const std::int32_t> Sizes) {
+  if (Sizes.empty()) return;
+  if (Sizes.size() == 1) return Blur(Amount, Sizes[0]);
+  const std::uint32_t f = BlurFactor(Amount);
+  if (f == 0 || Width_ <= 0 || Height_ <= 0) return;
+  // The passes work on a copy; the mix needs the old values.
+  std::vector<std::uint8_t> blurred(Data_);
+  const auto passes = static_cast<double>(Sizes.size());
+  for (std::size_t pass = 0; pass < Sizes.size(); ++pass) {
+    const std::int32_t size = std::min(std::max(Sizes[pass], 1) | 1, kMaxBlurSize);
+    if (size == 1) continue;  // each pixel is its own average
+    TRenderPhase phase(static_cast<double>(pass) / passes, static_cast<double>(pass + 1) / passes);
+    BlurBox(*this, blurred.data(), 255, size);
+  }
+  for (std::int32_t r = 0; r < Height_; ++r) {
+    const std::uint8_t* src = RowOf(*this, blurred.data(), r);
+    std::uint8_t* dst = RowOf(*this, Data_.data(), r);
+    if (f == 255)
+      std::copy_n(src, Width_, dst);
+    else
+      for (std::int32_t x = 0; x < Width_; ++x) dst[x] = MixToward(dst[x], src[x], f);
+  }
+}
+
 void TFxMask::Outline(std::int32_t Reach) {
   const std::int32_t d = std::clamp(Reach, 1, kMaxOutlineReach);
   // Without an interior (fewer than 2 d + 1 rows or columns) nothing changes.

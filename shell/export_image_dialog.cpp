@@ -141,6 +141,13 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
   size_ = new QLabel(this);
   size_->setObjectName(QStringLiteral("lblExportSize"));
   size_->setWordWrap(true);
+  // Wide enough for the size on one line; a refusal wraps, and the dialog
+  // grows with it.
+  size_->setMinimumWidth(size_->fontMetrics().horizontalAdvance(tr("%1 x %2 pixels, %3 x %4 mm")
+                                                                      .arg(99999)
+                                                                      .arg(99999)
+                                                                      .arg(9999.9, 0, 'f', 1)
+                                                                      .arg(9999.9, 0, 'f', 1)));
 
   file_ = new QLineEdit(setup.Path, this);
   file_->setObjectName(QStringLiteral("edExportFile"));
@@ -160,6 +167,7 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->button(QDialogButtonBox::Ok)->setText(tr("Export"));
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addLayout(form);
   layout->addWidget(buttons_);
 

@@ -251,6 +251,30 @@ TEST_F(FilterTest, ScaledOutlineAndBlurMatchTheReferences) {
   EXPECT_EQ(Read(), ReferenceBlur(noise, 70, 7));
 }
 
+// Boxes one after the other: each box's average in turn, then mixed with
+// the old values once; one box is the single blur, none changes nothing.
+TEST_F(FilterTest, BlurBoxesAreRepeatedAveragesMixedOnce) {
+  struct Row {
+    int w, h;
+    std::vector<std::int32_t> sizes;
+    int amount;
+  };
+  const Row rows[] = {{23, 17, {9, 3}, 100}, {23, 17, {7, 5}, 45}, {9, 30, {11, 3, 3}, 80}, {31, 5, {3}, 60}, {6, 6, {}, 100}};
+  for (const Row& r : rows) {
+    const Image image = Noise(r.w, r.h, 11 + r.w);
+    Image blurred = image;
+    for (const int size : r.sizes) blurred = ReferenceBlur(blurred, 100, size);
+    Image expected = image;
+    const int f = static_cast<int>(std::nearbyint(r.amount * 255 / 100.0));
+    for (int y = 0; y < r.h && !r.sizes.empty(); ++y)
+      for (int x = 0; x < r.w; ++x)
+        expected[y][x] = f == 255 ? blurred[y][x]
+                                  : image[y][x] + static_cast<int>(std::floor((blurred[y][x] - image[y][x]) * f / 256.0));
+    Make(image).Blur(static_cast<std::uint8_t>(r.amount), std::span<const std::int32_t>(r.sizes));
+    EXPECT_EQ(Read(), expected) << r.w << "x" << r.h << " boxes " << r.sizes.size();
+  }
+}
+
 // Naive spray on bw x bh blocks of a w x h mask (bx x by blocks): each
 // block row draws, block by block, d, then the column and row displacement
 // d - Random(2d) as the plain spray does per pixel; every pixel of a block
