@@ -141,8 +141,7 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
   size_ = new QLabel(this);
   size_->setObjectName(QStringLiteral("lblExportSize"));
   size_->setWordWrap(true);
-  // Wide enough for the size on one line; a refusal wraps, and the dialog
-  // grows with it.
+  // Wide enough for the size on one line; a refusal wraps.
   size_->setMinimumWidth(size_->fontMetrics().horizontalAdvance(tr("%1 x %2 pixels, %3 x %4 mm")
                                                                       .arg(99999)
                                                                       .arg(99999)
@@ -167,7 +166,6 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons_->button(QDialogButtonBox::Ok)->setText(tr("Export"));
   auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addLayout(form);
   layout->addWidget(buttons_);
 
@@ -258,6 +256,10 @@ void TExportImageDialog::Update() {
                        .arg(size.height() * mm, 0, 'f', 1));
   }
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(!refused_ && !result.Path.isEmpty());
+  // A refusal takes more lines: the dialog grows to show them.
+  if (layout()) layout()->activate();
+  const int needed = heightForWidth(width());
+  if (needed > height()) resize(width(), needed);
 }
 
 void TExportImageDialog::Browse() {
