@@ -521,7 +521,7 @@ void TFxFontEx::FillTextureRows(std::int32_t First, std::int32_t Last) {
     }
     case tmCenter: {
       // k times the screen's place, which is rounded there.
-      const TSize screen = prepared_ ? screenMask_ : TSize{RoundHalfEven(W / k), RoundHalfEven(H / k)};
+      const TSize screen = prepared_ ? screenMask_ : TSize{SaturateInt32(RoundHalfEven(W / k)), SaturateInt32(RoundHalfEven(H / k))};
       const double x = static_cast<double>((static_cast<std::int64_t>(screen.cx) - graphic->Width()) / 2) * k;
       const double y = static_cast<double>((static_cast<std::int64_t>(screen.cy) - graphic->Height()) / 2) * k;
       DrawSmooth(fore, *graphic, TSmoothPlacement{x, y + top, k, k, false});

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -118,9 +119,18 @@ int ShowPrintPreview(QWidget* parent, const TPrintSymbol& symbol) {
     view->setZoomFactor(1.0);
   }
 
-  // The size choices, after the dialog's own tools.
-  if (auto* bar = dialog.findChild<QToolBar*>()) {
+  // The size choices, on a bar of their own under the dialog's tools (at
+  // the end of those they would often sit behind its overflow button).
+  QToolBar* bar = dialog.findChild<QToolBar*>();
+  if (auto* window = bar ? qobject_cast<QMainWindow*>(bar->parentWidget()) : nullptr) {
+    bar = new QToolBar(window);
+    bar->setObjectName(QStringLiteral("tbPrintSize"));
+    window->addToolBarBreak();
+    window->addToolBar(bar);
+  } else if (bar) {
     bar->addSeparator();
+  }
+  if (bar) {
     auto* sizing = new QComboBox(bar);
     sizing->setObjectName(QStringLiteral("cbPrintSize"));
     sizing->addItems({QObject::tr("Screen size"), QObject::tr("Fit to page"), QObject::tr("Size")});
