@@ -368,6 +368,7 @@ class Lexicon(object):
         self.best = {}               # term -> {simp: [best non-verb score, best verb score]}
         self.exact = set()
         self._relations, self._related_words = {}, {}
+        self._families, self._char_meaning = {}, {}
         self._score_senses()
 
     # -- frequency ----------------------------------------------------------
@@ -491,8 +492,9 @@ class Lexicon(object):
                     continue
                 if cost == 0.0:
                     self.exact.add(t)
-                score = cost + bias + base + R.context_cost(groups, gi, si, [t], len(simp) > 1,
-                                                            self.related_words(t))
+                char_cost = self.char_meaning_cost(simp, t) if len(simp) == 1 else 0.0
+                score = char_cost + cost + bias + base + R.context_cost(
+                    groups, gi, si, [t], len(simp) > 1, self.related_words(t))
                 pair = self.best.setdefault(t, {}).setdefault(simp, [1e9, 1e9])
                 k = 1 if verb else 0
                 if score < pair[k]:
@@ -512,6 +514,40 @@ class Lexicon(object):
                          if rank < 2 and (rel == "synonym" or derived_form_fits(term, o)))
             found = frozenset(found)
             self._related_words[term] = found
+        return found
+
+    def family(self, token):
+        """The token and the words it is formed from or with (frightened ->
+        frighten, sorrowful -> sorrow, joyous -> joy; WordNet), for telling
+        whether a definition means what a term means."""
+        found = self._families.get(token)
+        if found is None:
+            wn = self.wn
+            found = {token}
+            found.update(b for b, _ in wn.base_forms(token))
+            found.update(wn.derived_by_suffix(token))
+            for base in list(found):
+                found.update(o for o, rel, _, _ in wn.related(base)
+                             if rel != "synonym" and derived_form_fits(base, o))
+            found = frozenset(found)
+            self._families[token] = found
+        return found
+
+    def char_meaning_cost(self, ch, term):
+        """CHAR_ABSENT_COST for a character whose Unihan definition, which
+        lists its modern meanings, holds neither the term nor a word formed
+        from it or with it (愈 "more and more, even more" for "heal"; 得
+        "obtain, get" for "proud"), else 0."""
+        key = (ch, term)
+        found = self._char_meaning.get(key)
+        if found is None:
+            definition = self.chars.get(ch, {}).get("definition", "")
+            words = set()
+            for t in self.rules.tokens(definition):
+                words |= self.family(t)
+            wanted = {term} | self.related_words(term) | self.family(term)
+            found = self.rules.CHAR_ABSENT_COST if definition and not words & wanted else 0.0
+            self._char_meaning[key] = found
         return found
 
     def relations(self, term):
@@ -797,7 +833,7 @@ def make_lexicon(src):
     return Lexicon(src["rules"], src["chars"], src["cedict"], src["jieba"], src["wordnet"])
 
 
-SCHEMA = "3"
+SCHEMA = "4"
 
 
 def build(args):

@@ -36,7 +36,7 @@ import sys
 DATA_DIR = None
 DB_NAME = "velmora.db"
 # The database layout this module reads (meta.schema).
-SCHEMA = "3"
+SCHEMA = "4"
 MAX_WORDS = 50
 MAX_QUERY_CHARS = 200
 # At most this many rows describe a text character by character.
@@ -125,6 +125,10 @@ SHARE_WEIGHT = 0.3
 # its own today (jieba tags it as such: 智, 慧, 怡).
 CHAR_COST_BASE, LEVEL2_COST, LEVEL3_COST = 0.4, 0.7, 1.5
 BOUND_MORPHEME_COST = 0.5
+# A character whose Unihan definition does not hold the looked-up word (or
+# a word formed from it): 愈 "more and more" answers "heal" only in
+# compounds.
+CHAR_ABSENT_COST = 4.0
 # Per character beyond two, and for an idiom of four or more.
 LENGTH_COST, IDIOM_COST = 1.5, 8.0
 # A term's verb senses ("to fear") and other senses ("fear") cost
@@ -271,8 +275,9 @@ SCORED_WORDS = 12
 
 
 def encode_ranked(ranked):
-    """A term row's words: [(word, cost)] best first as "爱:-8 恋:3 ... 情"."""
-    return " ".join("%s:%d" % (w, int(round(s))) if k < SCORED_WORDS else w
+    """A term row's words: [(word, cost)] best first as "爱:-85 恋:32 ... 情",
+    the costs in tenths (encode_cost)."""
+    return " ".join("%s:%d" % (w, encode_cost(s)) if k < SCORED_WORDS else w
                     for k, (w, s) in enumerate(ranked))
 
 
@@ -286,7 +291,7 @@ def decode_ranked(text):
         if not word:
             word, cost = item, None
         try:
-            last = float(cost) if cost is not None else last + 0.5
+            last = decode_cost(int(cost)) if cost is not None else last + 0.5
         except ValueError:
             continue
         out.append((word, last))
