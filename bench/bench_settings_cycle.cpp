@@ -2,6 +2,9 @@
 // panel, the scripts, the label rendered) at character height 280 with every
 // effect on, against one rendering of the label alone. Reports renderings
 // per change (the goal is exactly one) and the cycle's cost per rendering.
+// Also a new symbol committed in the symbol field up to the label's new
+// picture (the style thumbnails follow later, in the event loop, and are not
+// part of it), and one thumbnail's preview made for a new symbol.
 
 #include "script_host.h"
 
@@ -9,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
@@ -55,6 +59,33 @@ void BM_SettingsCycle(benchmark::State& state) {
   state.counters["renders_per_change"] = double(label.RenderCount() - renders) / double(changes);
 }
 BENCHMARK(BM_SettingsCycle)->Unit(benchmark::kMillisecond);
+
+void BM_SymbolField(benchmark::State& state) {
+  TFxLabel& label = g_window->FxLabel()->Label();
+  QLineEdit* field = g_window->SymbolField();
+  const std::int64_t renders = label.RenderCount();
+  std::int64_t changes = 0;
+  for (auto _ : state) {
+    // Two symbols of the same size: the field's text, then Enter.
+    field->setText(field->text() == QStringLiteral("永") ? QStringLiteral("国") : QStringLiteral("永"));
+    g_window->edSymbolApply();
+    ++changes;
+  }
+  state.counters["renders_per_change"] = double(label.RenderCount() - renders) / double(changes);
+}
+BENCHMARK(BM_SymbolField)->Unit(benchmark::kMillisecond);
+
+void BM_StylePreview(benchmark::State& state) {
+  // A symbol never shown before each time, so that the scripts render it.
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g_window->FxLabel()->SetCaption(std::u16string(1, static_cast<char16_t>(0x4E00 + (n++ % 20000))));
+    state.ResumeTiming();
+    g_window->Scripts()->Evaluate("FontManager.GetPreviewFilname(0)");
+  }
+}
+BENCHMARK(BM_StylePreview)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -26,7 +26,7 @@ constexpr TSettingChoice kGradualStyles[] = {
     {GradualStyleNames[gsTopToBottom], "rbTopToBottom", "Top To Bottom"},
     {GradualStyleNames[gsBottomToTop], "rbBottomToTop", "Bottom To Top"},
     {GradualStyleNames[gsCenterToLR], "rbCenterToLR", "Center To Left Right"},
-    {GradualStyleNames[gsCenterToTB], "rbCenterToTB", "Center To Top Buttom"},
+    {GradualStyleNames[gsCenterToTB], "rbCenterToTB", "Center To Top Bottom"},
 };
 
 constexpr TSettingChoice kTextureModes[] = {

@@ -55,8 +55,10 @@ STYLES = [
      u"Display \u2013 slanted modern headline type (simplified only); good for posters and logos"),
 ]
 
-# The symbol a preview shows when the label has none.
+# The symbol a preview shows when the label has none, and the most
+# characters of the label's symbol a preview shows.
 PREVIEW_TEXT = u"\u56fd"
+PREVIEW_CHARS = 4
 
 _state = {"style": 0, "default": None}
 
@@ -76,13 +78,16 @@ def _host_function(name):
 class _FontManager(object):
     """The styles' fonts and their preview pictures.
 
-    A preview is rendered by the program (spam.RenderPreview) into a
-    temporary BMP file the first time the gallery asks for it; the program
-    deletes the file at exit.  Each style remembers which characters of its
-    preview its own font has ("" when the font is missing)."""
+    A preview shows the label's symbol (its first PREVIEW_CHARS characters)
+    and is rendered by the program (spam.RenderPreview) into the style's
+    temporary BMP file when the gallery asks for it and the symbol is another
+    than the file shows; the program reads it at once and deletes the files
+    at exit.  Each style remembers which characters of its preview its own
+    font has ("" when the font is missing)."""
 
     def __init__(self):
         self._previews = {}
+        self._preview_texts = {}
         self._covered = {}
 
     def GetCount(self):
@@ -93,21 +98,25 @@ class _FontManager(object):
             text = spam.MainForm.FxLabel1.Caption
         except Exception:
             text = u""
-        return text or PREVIEW_TEXT
+        return text[:PREVIEW_CHARS] or PREVIEW_TEXT
 
     def GetPreviewFilname(self, index):
         index = int(index)
         if not 0 <= index < len(STYLES):
             return ""
+        text = self._preview_text()
         path = self._previews.get(index)
-        if path and os.path.isfile(path):
+        if path and os.path.isfile(path) and self._preview_texts.get(index) == text:
             return path
         render = _host_function("RenderPreview")
         if render is None:
             return ""
-        path = tempfiles.GetTempFileName(".bmp")
-        self._covered[index] = render(self._preview_text(), STYLES[index][0], path)
-        self._previews[index] = path
+        if not (path and os.path.isfile(path)):
+            path = tempfiles.GetTempFileName(".bmp")
+            self._previews[index] = path
+        self._preview_texts.pop(index, None)
+        self._covered[index] = render(text, STYLES[index][0], path)
+        self._preview_texts[index] = text
         return path
 
     def Covered(self, index):
@@ -118,6 +127,7 @@ class _FontManager(object):
     def _UninstallFonts(self):
         # The styles use the system's fonts; the scripts added none.
         self._previews.clear()
+        self._preview_texts.clear()
 
 
 FontManager = _FontManager()
@@ -438,4 +448,5 @@ def GuiFini():
     _CONTROLS.clear()
     _OWNERS.clear()
     FontManager._previews.clear()
+    FontManager._preview_texts.clear()
     FontManager._covered.clear()

@@ -9,8 +9,8 @@
 
 #include "main_window.h"
 #include "single_instance.h"
-#include "skin.h"
 #include "splash.h"
+#include "theme.h"
 
 Q_LOGGING_CATEGORY(lcStart, "velmora.start", QtWarningMsg)
 
@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
   TSingleInstance instance(TSingleInstance::DefaultServerName());
   if (!instance.Claim(QApplication::arguments())) return 0;
 
-  ApplySkin(app);
+  // The look the user chose last time (the desktop's own at first).
+  ApplyTheme(StoredTheme());
 
   auto splash = std::make_unique<TfrmSplash>();
   splash->PrepareAsStartUp();

@@ -13,19 +13,23 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
+#include <QStyleOptionTab>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "console.h"
 #include "help.h"
 #include "label_layout.h"
 #include "script_host.h"
-#include "skin.h"
 #include "splash.h"
 #include "widgets/fx_label_widget.h"
 
@@ -33,6 +37,8 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
   setObjectName(QStringLiteral("frmTavix"));
   setWindowTitle(QStringLiteral("Velmora"));
   setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  // The settings panel runs the window's whole height, beside the info list.
+  setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
   CreateActions();
   CreateToolBars();
@@ -47,6 +53,9 @@ TfrmTavix::TfrmTavix(QWidget* parent, TfrmTavixOptions options) : QMainWindow(pa
   ConnectLibraryPanels();
   WireSettingsCycle();
   CreateDocumentCommands();
+  CreateViewCommands();
+  ApplyCommandIcons();
+  ConnectSymbolField();
 
   resize(791, 590);
   if (const QScreen* screen = this->screen()) {
@@ -111,7 +120,22 @@ void TfrmTavix::FormCreate() {
 
 void TfrmTavix::FormShow() { ApplySkinColors(); }
 
-void TfrmTavix::FormResize() { LabelReposition(); }
+void TfrmTavix::FormResize() {
+  LabelReposition();
+  FitStatusTip();
+}
+
+void TfrmTavix::FitStatusTip() {
+  auto* tip = statusBar()->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"));
+  if (!tip) return;
+  // One line when the tip fits beside the zoom controls, two otherwise.
+  int beside = 0;
+  for (QWidget* item : statusBar()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (item != tip && item->isVisibleTo(statusBar())) beside += item->sizeHint().width() + 6;
+  const int room = std::max(100, width() - beside - 24);
+  const int lines = tip->fontMetrics().horizontalAdvance(tip->text()) > room ? 2 : 1;
+  tip->setFixedHeight(lines * tip->fontMetrics().lineSpacing() + 2);
+}
 
 void TfrmTavix::FormDestroy() {
   std::optional<std::vector<std::string>> files = EvaluateScriptTempFiles();
@@ -131,6 +155,7 @@ void TfrmTavix::FormDestroy() {
 }
 
 void TfrmTavix::resizeEvent(QResizeEvent* event) {
+  ArrangeToolBars();
   QMainWindow::resizeEvent(event);
   FormResize();
 }
@@ -140,7 +165,10 @@ void TfrmTavix::showEvent(QShowEvent* event) {
   if (!docks_sized_) {
     // The panels' designed sizes; the layout settles on them once shown.
     docks_sized_ = true;
-    resizeDocks({dpSymbolLibrary_, dpSettings_}, {195, 208}, Qt::Horizontal);
+    // The library is at least wide enough for the tabs of both its panels,
+    // the settings panel for its page list and pages.
+    resizeDocks({dpSymbolLibrary_, dpSettings_}, {std::max(195, DockTabsWidth()), dpSettings_->sizeHint().width()},
+                Qt::Horizontal);
     resizeDocks({dxCInfo_}, {110}, Qt::Vertical);
   }
   FormShow();
@@ -154,14 +182,49 @@ bool TfrmTavix::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (scroll_box_ && watched == scroll_box_->viewport() && event->type() == QEvent::Resize) LabelReposition();
+  if (scroll_box_ && watched == scroll_box_->viewport()) {
+    if (event->type() == QEvent::Resize) LabelReposition();
+    // Ctrl+wheel zooms about the pointer; the plain wheel scrolls.
+    if (event->type() == QEvent::Wheel) {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      if (wheel->modifiers() & Qt::ControlModifier) {
+        wheel_zoom_rest_ += wheel->angleDelta().y();
+        const int steps = wheel_zoom_rest_ / 120;
+        wheel_zoom_rest_ -= steps * 120;
+        if (steps != 0) WheelZoom(steps, wheel->position().toPoint());
+        return true;
+      }
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
+}
+
+int TfrmTavix::DockTabsWidth() const {
+  // The tabs of the library's two panels side by side, unshortened.
+  QStyleOptionTab option;
+  option.initFrom(this);
+  option.shape = QTabBar::RoundedSouth;
+  int width = 0;
+  for (const QDockWidget* panel : {dpSymbolLibrary_, dpDictionary_}) {
+    if (!panel) continue;
+    option.text = panel->windowTitle();
+    const QSize text(fontMetrics().horizontalAdvance(option.text), fontMetrics().height());
+    width += style()->sizeFromContents(QStyle::CT_TabBarTab, &option, text, this).width() +
+             style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+  }
+  return width + 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this) + 4;
 }
 
 // ---------------------------------------------------------- operations
 
 void TfrmTavix::LabelReposition() {
   if (!scroll_box_ || !fx_label_) return;
+  // Fitting follows the view's and the picture's size (the new zoom comes
+  // back here once, and then changes nothing).
+  if (zoom_fits_ && fx_label_->Zoom() != FitZoomFactor()) {
+    fx_label_->SetZoom(FitZoomFactor());
+    ShowZoom();
+  }
   const QSize label = fx_label_->frameGeometry().size();
   scroll_content_->setMinimumSize(label);
   const QSize box = scroll_box_->viewport()->size();
@@ -170,7 +233,11 @@ void TfrmTavix::LabelReposition() {
 }
 
 void TfrmTavix::ChangeMainText(const std::u16string& text) {
-  fx_label_->SetCaption(text);
+  {
+    // One rendering, also when the new text changes the label's size.
+    TScopedFlag batch = HoldLabelUpdating(fx_label_);
+    fx_label_->SetCaption(text);
+  }
   LabelReposition();
 }
 
@@ -192,6 +259,19 @@ void TfrmTavix::ApplySkinColors() {
   paint(dpDictionary_);
   paint(dpSymbolLibrary_);
   paint(dpSettings_);
+  // A switch of the tool bars that is on shows a tint of the palette's
+  // highlight, edged in it, whatever the style draws for a pressed button.
+  const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+  const QString on = QStringLiteral(
+                         "QToolButton:checked { background: rgba(%1, %2, %3, 30%); border: 1px solid %4;"
+                         " border-radius: 3px; }")
+                         .arg(highlight.red())
+                         .arg(highlight.green())
+                         .arg(highlight.blue())
+                         .arg(highlight.name());
+  for (QToolBar* bar : ToolBarsInOrder())
+    for (QAction* action : bar ? bar->actions() : QList<QAction*>())
+      if (QWidget* button = action->isCheckable() ? bar->widgetForAction(action) : nullptr) button->setStyleSheet(on);
 }
 
 void TfrmTavix::TrimWorkingSet() {

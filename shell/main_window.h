@@ -4,10 +4,13 @@
 // memory trimming, Help, About, Exit, start-up and shutdown order). Its
 // concerns live in files of their own, named below at each group.
 
+#include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +18,13 @@
 #include <vector>
 
 #include "main_window_options.h"
+#include "theme.h"
 
 class QAction;
-class QImage;
 class QKeyEvent;
 class QDockWidget;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QSpinBox;
@@ -126,6 +130,28 @@ class TfrmTavix : public QMainWindow {
   void ievPreviewBoxImageSelect(int index);
   TThumbnailView* StyleGallery() const { return gallery_; }
   TStyleCombo* StyleCombo() const { return style_combo_; }
+  // Whether some thumbnails still show another symbol than the label's.
+  bool StylePreviewsPending() const;
+  // Renders every pending thumbnail at once (what the background work does
+  // a thumbnail at a time).
+  void RenderPendingStylePreviews();
+
+  // ---- View: zoom, theme, symbol field (main_window_view.cpp) --------------
+  // The symbol area's zoom. A fixed factor (1 = 100 %) stays when the
+  // window or the picture changes size; fitting keeps the whole picture in
+  // view. Zooming never renders the label.
+  void ZoomTo(double zoom);
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomToFit();
+  double Zoom() const;
+  bool ZoomFits() const { return zoom_fits_; }
+  // View > Theme: applies the theme to the program and remembers it.
+  void ChooseTheme(TTheme theme);
+  // The symbol field's text becomes the label's caption (Enter, or a pause
+  // in typing); an empty field changes nothing.
+  void edSymbolApply();
+  QLineEdit* SymbolField() const { return symbol_field_; }
 
  public slots:
   // File and clipboard commands (main_window_commands.cpp).
@@ -162,9 +188,30 @@ class TfrmTavix : public QMainWindow {
   void CreateInfoContainer();
   void CreateStatusBar();
   void CreateComponents();
-  // The tool bar's number item of a setting, its caption shown before it
-  // if asked, a fixed width if given.
-  QSpinBox* AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, bool caption_shown, int width = 0);
+  // The View menu's zoom and theme entries, the zoom controls of the status
+  // bar and the icons of the commands (main_window_view.cpp).
+  void CreateViewCommands();
+  void ApplyCommandIcons();
+  // Sets the zoom, keeping the picture point under viewport_pos (the
+  // view's centre when none) where it is.
+  void SetLabelZoom(double zoom, std::optional<QPoint> viewport_pos = std::nullopt);
+  double FitZoomFactor() const;
+  // Ctrl+wheel: steps of Zoom In (positive) or Zoom Out about viewport_pos.
+  void WheelZoom(int steps, QPoint viewport_pos);
+  void ShowZoom();
+  // The symbol field: typing, pasting, Enter and the pause.
+  void ConnectSymbolField();
+  // The label's caption changed: the field and the thumbnails follow.
+  void LabelCaptionChanged();
+  // A value item of a tool bar under its short caption; full_name is the
+  // tool tip of both (none: the item keeps its own).
+  QWidget* AddToolBarField(QToolBar* bar, const QString& caption, const QString& full_name, QWidget* item);
+  // The tool bar's number item of a setting under its short caption, a
+  // fixed width if given.
+  QSpinBox* AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, int width = 0);
+  // The tool bars in their order, and their rows for the window's width.
+  std::vector<QToolBar*> ToolBarsInOrder() const;
+  void ArrangeToolBars();
   // A menu entry with the caption of a setting's tool bar item that takes
   // the user to that item.
   QAction* AddFocusEntry(QMenu* menu, const TSettingRow& setting);
@@ -178,6 +225,10 @@ class TfrmTavix : public QMainWindow {
   void FormResize();
   void FormDestroy();
   void TogglePanel(QDockWidget* panel, QAction* button);
+  // The width the library's tabbed panels need for both tabs.
+  int DockTabsWidth() const;
+  // The status bar's tip on one line, or on two in a narrow window.
+  void FitStatusTip();
 
   // ---- Script host (main_window_scripts.cpp) -------------------------------
   // The script host starts here, while the window is being made, before
@@ -217,6 +268,14 @@ class TfrmTavix : public QMainWindow {
   void LoadStyleGallery();
   void FillStyleCombo();
   void SelectStyleThumbnail(long long index);
+  // Both style choices show the style of index (the gallery's selection and
+  // the list's index), without a change event.
+  void ShowStyleChoice(int index);
+  // The thumbnails' pictures for the label's symbol, cached by style and
+  // text; the next one (visible ones first) per call.
+  void ScheduleStylePreviews();
+  void RenderNextStylePreview();
+  int NextStylePreview() const;
 
   // ---- State ----------------------------------------------------------------
   QAction* dxBarNew_ = nullptr;
@@ -242,6 +301,7 @@ class TfrmTavix : public QMainWindow {
   bool copied_on_press_ = false;
 
   QToolBar* fast_bar_ = nullptr;
+  QToolBar* symbol_bar_ = nullptr;
   QToolBar* other_bar_ = nullptr;
   QToolBar* shadow_bar_ = nullptr;
   QToolBar* effect_bar_ = nullptr;
@@ -257,6 +317,17 @@ class TfrmTavix : public QMainWindow {
   QDockWidget* dxCInfo_ = nullptr;
   TThumbnailView* gallery_ = nullptr;
   TStyleCombo* style_combo_ = nullptr;
+  // The symbol each thumbnail shows, the previews made so far by (style,
+  // symbol), and the background work's timer.
+  std::vector<std::u16string> preview_texts_;
+  std::map<std::pair<int, std::u16string>, QImage> preview_cache_;
+  QTimer* preview_timer_ = nullptr;
+
+  QLineEdit* symbol_field_ = nullptr;
+  QTimer* symbol_timer_ = nullptr;
+  bool zoom_fits_ = false;
+  int wheel_zoom_rest_ = 0;
+  QLabel* zoom_label_ = nullptr;
 
   QTimer* tmrClearMem_ = nullptr;
   bool docks_sized_ = false;

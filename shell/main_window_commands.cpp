@@ -49,7 +49,6 @@ class TRepaintOnExit {
 
 void TfrmTavix::CreateDocumentCommands() {
   dxBarSaveToPng_ = MakeAction(this, "dxBarSaveToPng", tr("Export PNG"));
-  dxBarSaveToPng_->setIcon(style()->standardIcon(QStyle::SP_DriveCDIcon));
   dxBarSaveToPngTransparent_ =
       MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (Transparent Background)"));
   connect(dxBarSaveToPng_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(false); });

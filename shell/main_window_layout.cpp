@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -18,6 +19,7 @@
 #include "main_window.h"
 #include "main_window_p.h"
 #include "settings_controls.h"
+#include "widgets/bar_field.h"
 #include "widgets/bar_spin_edit.h"
 #include "widgets/color_button.h"
 #include "widgets/fx_label_widget.h"
@@ -32,13 +34,9 @@ constexpr int kClearMemIntervalMs = 10000;
 void TfrmTavix::CreateActions() {
   auto make = [this](const char* name, const QString& caption) { return MakeAction(this, name, caption); };
   dxBarNew_ = make("dxBarNew", tr("&New"));
-  dxBarNew_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
   dxBarOpen_ = make("dxBarOpen", tr("&Open"));
-  dxBarOpen_->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   dxBarSaveSymFile_ = make("dxBarSaveSymFile", tr("&Save"));
-  dxBarSaveSymFile_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
   dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("Export BMP"));
-  dxBarSaveToBmp_->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
   dxBarPrint_ = make("dxBarPrint", tr("&Print"));
   dxBarExit_ = make("dxBarExit", tr("E&xit"));
   dxBarShowDictionary_ = make("dxBarShowDictionary", tr("Translation Panel"));
@@ -72,53 +70,61 @@ void TfrmTavix::CreateActions() {
   connect(dxBCopyClipBoard_, &QAction::triggered, this, &TfrmTavix::CopyToClipboard);
 }
 
-QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, bool caption_shown, int width) {
+QWidget* TfrmTavix::AddToolBarField(QToolBar* bar, const QString& caption, const QString& full_name, QWidget* item) {
+  bar->addWidget(new TBarField(caption, full_name, item, bar));
+  return item;
+}
+
+QSpinBox* TfrmTavix::AddToolBarSpin(QToolBar* bar, const TSettingRow& setting, int width) {
   TBarSpinEdit* spin = MakeBarSpin(bar, setting);
   if (width > 0) spin->setFixedWidth(width);
-  if (caption_shown) {
-    const QString caption = SettingText(setting.BarCaption);
-    auto* label =
-        MakeLabel(bar, (QByteArray(setting.BarItem) + "Caption").constData(), caption + QLatin1Char(' '), spin);
-    label->setToolTip(caption);
-    bar->addWidget(label);
-  }
-  bar->addWidget(spin);
+  AddToolBarField(bar, BarShortCaption(setting), BarFullName(setting), spin);
   return spin;
 }
 
 void TfrmTavix::CreateToolBars() {
+  // Locked bars that the window arranges in rows itself (ArrangeToolBars):
+  // every item stays on screen at any width instead of behind an overflow
+  // button. Switches show their icon above their caption, values their
+  // caption above them, so that a row stays narrow.
   auto make_bar = [this](const char* name, const QString& title) {
     auto* bar = new QToolBar(title, this);
     bar->setObjectName(QString::fromLatin1(name));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(16, 16));
     return bar;
   };
 
   fast_bar_ = make_bar("FastBar", tr("FastBar"));
-  // Small icons only: the first row has to hold the look of the symbol too.
   fast_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  fast_bar_->setIconSize(QSize(16, 16));
+  fast_bar_->setIconSize(QSize(20, 20));
   fast_bar_->addAction(dxBarOpen_);
   fast_bar_->addAction(dxBarSaveSymFile_);
   fast_bar_->addAction(dxBarSaveToBmp_);
+
+  // The symbol itself, typed or pasted, large enough to read.
+  symbol_bar_ = make_bar("Symbol", tr("Symbol"));
+  symbol_field_ = Named(new QLineEdit(symbol_bar_), "edSymbol");
+  QFont large = symbol_field_->font();
+  if (large.pointSizeF() > 0) large.setPointSizeF(large.pointSizeF() * 1.4);
+  symbol_field_->setFont(large);
+  symbol_field_->setFixedWidth(QFontMetrics(large).horizontalAdvance(QStringLiteral("国国国国")) + 12);
+  AddToolBarField(symbol_bar_, tr("S&ymbol"), tr("The symbol: type or paste up to 16 characters"), symbol_field_);
 
   // The value items come from the rows of the settings table; this only
   // places them.
   other_bar_ = make_bar("Other", tr("Other"));
   other_bar_->addAction(dxbOuline_);
   const TSettingRow& style = SettingRow("Style");
-  const QString style_text = SettingText(style.BarCaption);
-  auto* style_caption = MakeLabel(other_bar_, "dxbStyleCaption", style_text + QLatin1Char(' '));
-  style_caption->setToolTip(style_text);
-  other_bar_->addWidget(style_caption);
-  auto* style_combo = Named(new TStyleCombo(other_bar_), style.BarItem);
-  style_combo_ = style_combo;
-  style_combo->setToolTip(style_text);
-  style_caption->setBuddy(style_combo);
-  other_bar_->addWidget(style_combo);
-  other_bar_->addWidget(MakeBarColor(other_bar_, SettingRow("Color")));
-  other_bar_->addWidget(MakeBarColor(other_bar_, SettingRow("BackColor")));
-  AddToolBarSpin(other_bar_, SettingRow("Size"), true, 58);
+  style_combo_ = Named(new TStyleCombo(other_bar_), style.BarItem);
+  AddToolBarField(other_bar_, SettingText(style.BarCaption), QString(), style_combo_);
+  for (const char* key : {"Color", "BackColor"}) {
+    const TSettingRow& colour = SettingRow(key);
+    AddToolBarField(other_bar_, BarShortCaption(colour), BarFullName(colour), MakeBarColor(other_bar_, colour));
+  }
+  AddToolBarSpin(other_bar_, SettingRow("Size"));
   other_bar_->addSeparator();
   other_bar_->addAction(dxbVertMirror_);
   other_bar_->addAction(dxbHorzMirror_);
@@ -126,23 +132,47 @@ void TfrmTavix::CreateToolBars() {
   shadow_bar_ = make_bar("Shadow", tr("Shadow"));
   shadow_bar_->addAction(dxbShadowEnabled_);
   for (const char* key : {"ShadowOffsetY", "ShadowOffsetX", "ShadowBlur", "ShadowAlpha"})
-    AddToolBarSpin(shadow_bar_, SettingRow(key), false);
-  shadow_bar_->addWidget(MakeBarColor(shadow_bar_, SettingRow("ShadowColor")));
+    AddToolBarSpin(shadow_bar_, SettingRow(key));
+  const TSettingRow& shadow_colour = SettingRow("ShadowColor");
+  AddToolBarField(shadow_bar_, BarShortCaption(shadow_colour), BarFullName(shadow_colour),
+                  MakeBarColor(shadow_bar_, shadow_colour));
+  // An item without a function: kept for the scripts, not shown.
   auto* unused_combo = Named(new QComboBox(shadow_bar_), "dxBarCombo1");
   unused_combo->setToolTip(tr("New Item"));
-  shadow_bar_->addWidget(unused_combo);
+  unused_combo->hide();
 
   effect_bar_ = make_bar("Effect", tr("Effect"));
-  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddToolBarSpin(effect_bar_, SettingRow(key), false);
+  for (const char* key : {"Angle", "Alpha", "Blur", "Noise", "Spray"}) AddToolBarSpin(effect_bar_, SettingRow(key));
 
-  // The first row holds the file commands and the look of the symbol; the
-  // shadow and effect values share the second, so that every item fits the
-  // window's width instead of hiding behind an overflow button.
-  addToolBar(Qt::TopToolBarArea, fast_bar_);
-  addToolBar(Qt::TopToolBarArea, other_bar_);
-  addToolBarBreak(Qt::TopToolBarArea);
-  addToolBar(Qt::TopToolBarArea, shadow_bar_);
-  addToolBar(Qt::TopToolBarArea, effect_bar_);
+  for (QToolBar* bar : ToolBarsInOrder()) addToolBar(Qt::TopToolBarArea, bar);
+}
+
+std::vector<QToolBar*> TfrmTavix::ToolBarsInOrder() const {
+  return {fast_bar_, symbol_bar_, other_bar_, shadow_bar_, effect_bar_};
+}
+
+void TfrmTavix::ArrangeToolBars() {
+  // One row when every bar fits the window's width. Otherwise the symbol's
+  // bars (file, symbol, look) and the effect's (shadow, effect) each begin
+  // a row, and within them a bar that no longer fits begins the next one.
+  const std::vector<QToolBar*> bars = ToolBarsInOrder();
+  const int available = width();
+  int all = 0;
+  for (QToolBar* bar : bars) all += bar->sizeHint().width();
+  int used = 0;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    QToolBar* bar = bars[i];
+    const int wanted = bar->sizeHint().width();
+    const bool group_start = bar == shadow_bar_ && all > available;
+    const bool new_row = i > 0 && (group_start || used + wanted > available);
+    used = new_row ? wanted : used + wanted;
+    if (i > 0 && new_row != toolBarBreak(bar)) {
+      if (new_row)
+        insertToolBarBreak(bar);
+      else
+        removeToolBarBreak(bar);
+    }
+  }
 }
 
 QAction* TfrmTavix::AddFocusEntry(QMenu* menu, const TSettingRow& setting) {
@@ -200,23 +230,24 @@ void TfrmTavix::CreateCentralArea() {
   auto* site_layout = new QVBoxLayout(dock_site_);
   site_layout->setContentsMargins(0, 0, 0, 0);
   auto* panel = Named(new QWidget(dock_site_), "dxDockPanel1");
+  // The symbol keeps room even in the smallest window.
+  panel->setMinimumWidth(240);
   site_layout->addWidget(panel);
   auto* panel_layout = new QVBoxLayout(panel);
   panel_layout->setContentsMargins(0, 0, 0, 0);
 
+  // The canvas around the picture is the palette's base colour: white in
+  // light themes, dark in dark ones.
   scroll_box_ = Named(new QScrollArea(panel), "ScrollBox1");
   scroll_box_->setFrameShape(QFrame::NoFrame);
   scroll_box_->setBackgroundRole(QPalette::Base);
-  QPalette white = scroll_box_->palette();
-  white.setColor(QPalette::Base, Qt::white);
-  white.setColor(QPalette::Window, Qt::white);
-  scroll_box_->setPalette(white);
   scroll_box_->setAutoFillBackground(true);
+  scroll_box_->viewport()->setBackgroundRole(QPalette::Base);
   // The content is at least as large as the view and at least as large as
   // the label, so a big label can be scrolled to.
   scroll_box_->setWidgetResizable(true);
   scroll_content_ = Named(new QWidget, "ScrollBox1Content");
-  scroll_content_->setPalette(white);
+  scroll_content_->setBackgroundRole(QPalette::Base);
   scroll_content_->setAutoFillBackground(true);
   scroll_box_->setWidget(scroll_content_);
   panel_layout->addWidget(scroll_box_);
@@ -224,6 +255,7 @@ void TfrmTavix::CreateCentralArea() {
   fx_label_ = new TFxLabelWidget(scroll_content_);
   fx_label_->SetCaption(u"国");
   connect(fx_label_, &TFxLabelWidget::sizeChanged, this, &TfrmTavix::LabelReposition);
+  connect(fx_label_, &TFxLabelWidget::captionChanged, this, &TfrmTavix::LabelCaptionChanged);
   scroll_box_->viewport()->installEventFilter(this);
 
   setCentralWidget(dock_site_);
@@ -235,8 +267,10 @@ void TfrmTavix::CreateStatusBar() {
   bar->setSizeGripEnabled(true);
   auto* tip = MakeLabel(bar, "StatusBar1Panel0",
                         tr("tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the "
-                           "symbols in image process sofwares like \"Photoshop\", \"MS Paint\""));
+                           "symbols in image process software like \"GIMP\", \"Krita\""));
   tip->setMinimumWidth(100);
+  // Two lines where the window is too narrow for one.
+  tip->setWordWrap(true);
   bar->addWidget(tip, 1);
 }
 

@@ -25,8 +25,10 @@
 #include "main_window.h"
 #include "main_window_p.h"
 #include "settings_controls.h"
+#include "widgets/bar_icons.h"
 #include "widgets/color_swatch.h"
 #include "widgets/picture_box.h"
+#include "widgets/side_tabs.h"
 #include "widgets/thumbnail_view.h"
 
 namespace {
@@ -96,14 +98,13 @@ void TfrmTavix::CreateDictionaryPanel() {
   layout->addWidget(MakeLabel(group, "laDictResult", QString()));
 
   auto* words = Named(new QListWidget(group), "lbWordInfos");
-  words->setMinimumSize(168, 305);
+  // The designed 168 x 305, but shorter when the window is: the panel
+  // shares the window's height with the tool bars.
+  words->setMinimumWidth(168);
   words->resize(168, 305);
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(33);
   words->setFont(font);
-  QPalette black = words->palette();
-  black.setColor(QPalette::Text, Qt::black);
-  words->setPalette(black);
   words->setItemDelegate(new FixedRowDelegate(40, words));
   layout->addWidget(words, 1);
 
@@ -117,9 +118,9 @@ void TfrmTavix::CreateDictionaryPanel() {
 
 void TfrmTavix::CreateSettingsPanel() {
   dpSettings_ = Named(new QDockWidget(tr("Settings"), this), "dpSettings");
-  auto* pages = Named(new QTabWidget(dpSettings_), "pgcTexture");
-  pages->setUsesScrollButtons(true);
-  pages->setElideMode(Qt::ElideNone);
+  // The pages' tabs stand in a list at the side: all six in reach in the
+  // narrow panel.
+  auto* pages = Named(new TSideTabWidget(dpSettings_), "pgcTexture");
 
   // The controls come from the rows of the settings table; this only
   // arranges them. add_rows puts settings into the rows of a grid from
@@ -219,6 +220,9 @@ void TfrmTavix::CreateSettingsPanel() {
                                  {"Blur", "Alpha", "Angle", "Noise", "Spray", "Outline", "HorzMirror", "VertMirror"}),
                         1);
   }
+  const TBarIcon page_icons[] = {TBarIcon::PageGeneral, TBarIcon::PageStyles,  TBarIcon::PageShadow,
+                                 TBarIcon::PageTexture, TBarIcon::PageGradual, TBarIcon::PageOther};
+  for (int i = 0; i < pages->count() && i < 6; ++i) pages->setTabIcon(i, DrawnBarIcon(page_icons[i]));
   pages->setCurrentIndex(0);
 
   dpSettings_->setWidget(pages);
@@ -265,9 +269,6 @@ void TfrmTavix::CreateInfoContainer() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(13);
   list->setFont(font);
-  QPalette black = list->palette();
-  black.setColor(QPalette::Text, Qt::black);
-  list->setPalette(black);
   info_layout->addWidget(list);
   tabs->addTab(info, tr("Pronunciation && Meaning "));
 

@@ -21,6 +21,20 @@ namespace {
 // v brought into the range.
 int Limit(int v, TSettingRange range) { return std::clamp(v, range.Min, range.Max); }
 
+// The panel's caption without the colon of a label ("X Offset:" -> "X Offset").
+QString PanelName(const TSettingRow& Row) {
+  QString name = SettingText(Row.PanelCaption).trimmed();
+  if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+  return name;
+}
+
+// The group switch (shadow, gradient, texture) whose values Row belongs to.
+const TSettingRow* GroupOf(const TSettingRow& Row) {
+  for (const TSettingRow& other : SettingRows())
+    if (Row.IsInGroupOf(other)) return &other;
+  return nullptr;
+}
+
 }  // namespace
 
 const TSettingRow& SettingRow(const char* Key) {
@@ -79,6 +93,23 @@ QAction* MakeBarCheck(QObject* Parent, const TSettingRow& Row) {
   action->setCheckable(true);
   action->setChecked(false);
   return action;
+}
+
+QString BarShortCaption(const TSettingRow& Row) {
+  // A number is named as on the panel (the bar's own captions "X ", "Y"
+  // say too little); a colour as on the bar.
+  if (Row.Kind == TSettingKind::Integer && *Row.PanelCaption) return PanelName(Row);
+  return SettingText(Row.BarCaption).trimmed();
+}
+
+QString BarFullName(const TSettingRow& Row) {
+  QString name = *Row.PanelCaption ? PanelName(Row) : SettingText(Row.BarCaption).trimmed();
+  // A value of a group says whose it is: "Shadow Blur", not "Blur".
+  if (const TSettingRow* group = GroupOf(Row)) {
+    const QString owner = SettingText(group->BarCaption).trimmed();
+    if (!owner.isEmpty() && !name.startsWith(owner)) name = owner + QLatin1Char(' ') + name;
+  }
+  return name;
 }
 
 TColorButton* MakeBarColor(QWidget* Parent, const TSettingRow& Row) {

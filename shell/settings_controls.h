@@ -44,5 +44,10 @@ std::vector<QRadioButton*> MakePanelRadios(QWidget* Parent, const TSettingRow& R
 TBarSpinEdit* MakeBarSpin(QWidget* Parent, const TSettingRow& Row);
 // A check button with its caption as text and hint, up.
 QAction* MakeBarCheck(QObject* Parent, const TSettingRow& Row);
+// The short caption a tool bar shows above a value item ("X Offset",
+// "Blur", "Foreground") and the item's full name, its tool tip ("Shadow X
+// Offset", "Shadow Blur", "Foreground Color").
+QString BarShortCaption(const TSettingRow& Row);
+QString BarFullName(const TSettingRow& Row);
 // A colour combo with its caption.
 TColorButton* MakeBarColor(QWidget* Parent, const TSettingRow& Row);

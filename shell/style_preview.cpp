@@ -1,6 +1,7 @@
 #include "style_preview.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "label.h"
 #include "platform/font_coverage.h"
@@ -54,6 +55,20 @@ void DrawNote(QPainter& painter, const QRect& box, const QString& text, const QC
 
 QString U16(const std::u16string& text) { return QString::fromStdU16String(text); }
 
+// Characters of text, a pair of surrogates counting once.
+int CharacterCount(const std::u16string& text) {
+  int count = 0;
+  for (char16_t c : text) count += (c & 0xFC00) != 0xDC00;
+  return count;
+}
+
+// The pixel height at which count characters side by side fill width, at
+// most tallest: the glyphs are drawn at about the size they are shown, not
+// shrunk afterwards.
+int FittingHeight(int count, int width, int tallest) {
+  return std::clamp(width * 9 / (10 * std::max(count, 1)), 8, tallest);
+}
+
 }  // namespace
 
 std::u16string RenderStylePreview(const std::u16string& text, const std::string& face, QImage& out) {
@@ -74,7 +89,8 @@ std::u16string RenderStylePreview(const std::u16string& text, const std::string&
 
   const std::u16string covered = FontHasCharacters(face, text);
   if (!text.empty() && covered == text) {
-    DrawCentred(painter, RenderFaceText(text, face, 72), whole.adjusted(2, 2, -2, -2));
+    const QRect box = whole.adjusted(2, 2, -2, -2);
+    DrawCentred(painter, RenderFaceText(text, face, FittingHeight(CharacterCount(text), box.width(), 72)), box);
     return covered;
   }
 
@@ -85,7 +101,8 @@ std::u16string RenderStylePreview(const std::u16string& text, const std::string&
   for (char16_t c : text)
     if (covered.find(c) == std::u16string::npos && missing.find(c) == std::u16string::npos) missing += c;
   const QRect glyphs(2, 2, kWidth - 4, kHeight - 22);
-  if (!shown.empty()) DrawCentred(painter, RenderFaceText(shown, face, 56), glyphs);
+  if (!shown.empty())
+    DrawCentred(painter, RenderFaceText(shown, face, FittingHeight(CharacterCount(shown), glyphs.width(), 56)), glyphs);
   DrawNote(painter, QRect(2, kHeight - 19, kWidth - 4, 17),
            missing.empty() ? QStringLiteral("no glyphs") : QStringLiteral("lacks %1").arg(U16(missing)),
            QColor(176, 0, 0));

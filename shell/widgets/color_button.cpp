@@ -9,14 +9,17 @@
 
 namespace {
 
-QIcon SwatchIcon(const QColor& color) {
-  QPixmap pixmap(16, 16);
+QIcon SwatchIcon(const QColor& color, const QSize& size = QSize(16, 16)) {
+  QPixmap pixmap(size);
   pixmap.fill(color);
   QPainter painter(&pixmap);
-  painter.setPen(Qt::black);
-  painter.drawRect(0, 0, 15, 15);
+  painter.setPen(QColor(0x60, 0x60, 0x60));
+  painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
   return QIcon(pixmap);
 }
+
+// The swatch the button shows: wider than high, like a paint chip.
+constexpr QSize kSwatchSize(28, 14);
 
 struct NamedColor {
   const char* name;
@@ -33,11 +36,13 @@ constexpr NamedColor kCommonColors[] = {
 }  // namespace
 
 TColorButton::TColorButton(const QString& caption, QWidget* parent) : QToolButton(parent) {
+  // The caption is the button's name and tip; the tool bar shows it above
+  // the button, which shows the colour itself.
   setText(caption);
   setToolTip(caption);
-  setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+  setIconSize(kSwatchSize);
   setPopupMode(QToolButton::InstantPopup);
-  setFixedWidth(100);
 
   auto* menu = new QMenu(this);
   for (const NamedColor& c : kCommonColors) {
@@ -63,4 +68,4 @@ void TColorButton::chooseCustomColor() {
   if (chosen.isValid()) setColor(ColorValueFromQColor(chosen));
 }
 
-void TColorButton::updateIcon() { setIcon(SwatchIcon(QColorFromColorValue(color_))); }
+void TColorButton::updateIcon() { setIcon(SwatchIcon(QColorFromColorValue(color_), kSwatchSize)); }

@@ -1,6 +1,7 @@
 #pragma once
-// A colour item of the tool bars: a button showing the current colour with a
-// drop-down of common colours and a custom colour choice.
+// A colour item of the tool bars: a button showing the current colour as a
+// swatch, named by its caption (text and tip), with a drop-down of common
+// colours and a custom colour choice.
 
 #include <QToolButton>
 

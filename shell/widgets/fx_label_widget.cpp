@@ -1,8 +1,11 @@
 #include "fx_label_widget.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "bitmap_image.h"
 
@@ -17,13 +20,35 @@ void TFxLabelWidget::Host::Invalidate() { widget_.update(); }
 
 void TFxLabelWidget::Host::SizeChanged(std::int32_t width, std::int32_t height) {
   surface_.SetSize(width, height);
-  if (widget_.width() != width || widget_.height() != height) {
-    widget_.following_label_ = true;
-    widget_.resize(width, height);
-    widget_.following_label_ = false;
+  widget_.FollowLabelSize();
+}
+
+QSize TFxLabelWidget::DisplaySize() const {
+  if (!label_) return QSize();
+  const double scale = zoom_ / RenderScale();
+  return QSize(static_cast<int>(std::lround(label_->Width() * scale)),
+               static_cast<int>(std::lround(label_->Height() * scale)));
+}
+
+void TFxLabelWidget::FollowLabelSize() {
+  // The label reports while it is being made, before label_ holds it.
+  if (!label_) return;
+  const QSize size = DisplaySize();
+  if (this->size() != size) {
+    following_label_ = true;
+    resize(size);
+    following_label_ = false;
   }
   // Also when hidden (Qt then delivers the resize event only at show).
-  emit widget_.sizeChanged();
+  emit sizeChanged();
+}
+
+void TFxLabelWidget::SetZoom(double zoom) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (zoom == zoom_) return;
+  zoom_ = zoom;
+  FollowLabelSize();
+  update();
 }
 
 TFxLabelWidget::TFxLabelWidget(QWidget* parent) : QWidget(parent), host_(*this) {
@@ -104,22 +129,36 @@ TBitmap& TFxLabelWidget::PaintSurface() {
 
 QImage TFxLabelWidget::Snapshot() { return BitmapView(PaintSurface()).copy(); }
 
-void TFxLabelWidget::paintEvent(QPaintEvent*) {
+void TFxLabelWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage image = BitmapView(PaintSurface());
   if (image.isNull()) {
     painter.fillRect(rect(), Qt::white);
     return;
   }
-  painter.drawImage(0, 0, image);
+  const double scale = zoom_ / RenderScale();
+  if (scale == 1.0) {
+    painter.drawImage(0, 0, image);
+  } else {
+    // Shrunk or enlarged by a fraction: smoothed. Whole multiples show the
+    // picture's pixels as crisp squares, as design programs do.
+    const bool whole = scale >= 2.0 && scale == std::floor(scale);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
+    painter.setClipRegion(event->region());
+    painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
+  }
   // A widget a layout stretched beyond the picture shows white there.
-  if (image.width() < width()) painter.fillRect(image.width(), 0, width() - image.width(), height(), Qt::white);
-  if (image.height() < height()) painter.fillRect(0, image.height(), image.width(), height() - image.height(), Qt::white);
+  const QSize shown = DisplaySize();
+  if (shown.width() < width()) painter.fillRect(shown.width(), 0, width() - shown.width(), height(), Qt::white);
+  if (shown.height() < height()) painter.fillRect(0, shown.height(), shown.width(), height() - shown.height(), Qt::white);
 }
 
 void TFxLabelWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // A size from outside (not one the label chose) goes to the label, which
-  // renders for it and reports back through the host.
-  if (!following_label_) label_->SetBounds(width(), height());
+  // A size from outside (not one the label chose) goes to the label, in
+  // picture pixels; it renders for it and reports back through the host.
+  if (following_label_) return;
+  const double scale = RenderScale() / zoom_;
+  label_->SetBounds(static_cast<std::int32_t>(std::lround(width() * scale)),
+                    static_cast<std::int32_t>(std::lround(height() * scale)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The symbol label of the main window: a QWidget that shows a TFxLabel. The
 // label renders into its own 24-bit picture at every settings change; the
-// widget follows the label's size and paints by copying the picture.
+// widget follows the label's size and paints by copying the picture, scaled
+// by the view's zoom (zooming never renders the label again).
 
 #include <QWidget>
 #include <memory>
@@ -38,11 +39,27 @@ class TFxLabelWidget : public QWidget {
   void SetUpdating(bool on);
 
   // The picture as shown: the label's picture (opaque), or the label painted
-  // over the scroll box's white (transparent).
+  // over the scroll box's white (transparent). Always at the picture's own
+  // size, whatever the zoom.
   QImage Snapshot();
 
+  // How large the picture is shown: 1 is one picture pixel per screen pixel
+  // (at a render scale of 1). Limited to kMinZoom..kMaxZoom; the widget's
+  // size follows, the label is not rendered again.
+  static constexpr double kMinZoom = 0.1;
+  static constexpr double kMaxZoom = 8.0;
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+  // Picture pixels per logical pixel of the widget at zoom 1: the one place
+  // where the label's rendering would follow the screen's device pixel
+  // ratio. The label renders at 1 for now, so Export and Copy (the picture's
+  // own size) and the screen agree pixel for pixel.
+  double RenderScale() const { return 1.0; }
+  // The widget's size for the label's picture at the current zoom.
+  QSize DisplaySize() const;
+
  signals:
-  // The label's outer size changed (it follows its text).
+  // The widget's size changed (the label follows its text, or the zoom).
   void sizeChanged();
   // The caption was set (by the program or a script), before it renders.
   void captionChanged();
@@ -79,6 +96,9 @@ class TFxLabelWidget : public QWidget {
   // Set while the widget follows a size the label chose, so that Qt's
   // resize notification does not hand the same size back to the label.
   bool following_label_ = false;
+  double zoom_ = 1.0;
+
+  void FollowLabelSize();
 };
 
 // Holds a label's Updating for a scope. Switched on (value true),

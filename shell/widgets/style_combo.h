@@ -1,9 +1,10 @@
 #pragma once
-// dxbStyle: the tool bar's style list. A pick-only drop-down whose rows are
-// the styles' preview pictures, each row as high as its picture, drawn
-// unscaled at the row's top-left and framed twice (1 pixel each) in the
-// colour of the row's state. Item i is style i, as thumbnail i of the
-// gallery; the pictures come from the gallery.
+// dxbStyle: the tool bar's style list. A pick-only drop-down; each row of
+// its popup is a small preview of the style (fitted, aspect kept) beside
+// the style's short name, and the closed list shows the short name with
+// the whole caption as its tool tip. Item i is style i, as thumbnail i of
+// the gallery; the pictures come from the gallery, so they show what the
+// gallery shows.
 //
 // The change event is QComboBox::currentIndexChanged: it fires when the
 // index really changes, from the program or the user.
@@ -24,21 +25,23 @@ class TStyleItemDelegate : public QStyledItemDelegate {
   using CountSource = std::function<int()>;
   using PictureSource = std::function<QImage(int)>;
 
+  // The preview box at the start of every row with a picture.
+  static constexpr int kPreviewWidth = 44;
+  static constexpr int kPreviewHeight = 32;
+
   explicit TStyleItemDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
 
   void SetPictureSource(CountSource count, PictureSource picture);
   int PictureCount() const { return count_ ? count_() : 0; }
   QImage PictureOf(int row) const;
 
-  // dxbStyleMeasureItem: a row in 0..PictureCount()-1 is as high as its
-  // picture; other rows keep the usual height.
+  // A row in 0..PictureCount()-1 holds the preview box and the name beside
+  // it; other rows are drawn and measured as plain text rows.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  // dxbStyleDrawItem: rows outside 0..PictureCount()-1 draw nothing.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // The colour a row is framed in: the highlight colour when selected, the
-  // list's base colour otherwise.
-  static QColor StateColor(const QStyleOptionViewItem& option);
+  // Where a row's preview is drawn: fitted into the preview box.
+  static QRect PreviewRect(const QRect& row, const QSize& picture);
 
  private:
   CountSource count_;
@@ -58,19 +61,26 @@ class TStyleCombo : public QComboBox {
 
   // Replaces the items without a change event and leaves the index at -1
   // (a plain addItem on an empty list moves the index to 0 and reports it).
+  // The list becomes wide enough for the longest short name.
   void SetItems(const QStringList& captions);
 
-  // The text shown in the closed list; by default the current item's text.
+  // The caption shown in the closed list; by default the current item's.
   // A set text stays until the next change of the index.
   void SetShownText(const QString& text);
   QString ShownText() const { return shown_text_.value_or(currentText()); }
+  // What the closed list displays: the short name of ShownText().
+  QString DisplayedText() const;
 
   void showPopup() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void FitWidth();
+  void ShowTip();
+
   TStyleItemDelegate* delegate_ = nullptr;
   std::optional<QString> shown_text_;
 };

@@ -5,15 +5,51 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "style_caption.h"
+
 namespace {
 
 constexpr int kPitch = TThumbnailView::kCellHeight + TThumbnailView::kCellGap;
-const QColor kFrameEdge(0x80, 0x80, 0x80);
-const QColor kThumbBorder(0, 0, 0);
+// How much of the highlight colour tints the selected card.
+constexpr double kSelectedTint = 0.22;
+
+QColor Mix(const QColor& from, const QColor& to, double amount) {
+  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                          from.greenF() + (to.greenF() - from.greenF()) * amount,
+                          from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+// text wrapped at word boundaries into the lines that fit box, each centred;
+// the last line that fits ends in an ellipsis when text goes on.
+void DrawWrapped(QPainter& p, const QRect& box, const QString& text, const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int max_lines = std::max(1, box.height() / metrics.lineSpacing());
+  QTextLayout layout(text, font);
+  QTextOption option(Qt::AlignHCenter);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(box.width());
+    if (lines.size() + 1 == max_lines) {
+      lines << metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  const int top = box.top() + (box.height() - static_cast<int>(lines.size()) * metrics.lineSpacing()) / 2;
+  p.setFont(font);
+  for (int i = 0; i < lines.size(); ++i)
+    p.drawText(QRect(box.left(), top + i * metrics.lineSpacing(), box.width(), metrics.lineSpacing()),
+               Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+}
 
 }  // namespace
 
@@ -32,6 +68,13 @@ void TThumbnailView::Clear() {
   selected_ = -1;
   UpdateScrollBars();
   viewport()->update();
+}
+
+QColor TThumbnailView::FrameColor(bool selected) const {
+  if (selected && selected_colour_.isValid()) return selected_colour_;
+  if (!selected && unselected_colour_.isValid()) return unselected_colour_;
+  const QColor base = palette().color(QPalette::Base);
+  return selected ? Mix(base, palette().color(QPalette::Highlight), kSelectedTint) : base;
 }
 
 void TThumbnailView::SetFramed(int frame, const QColor& unselected, const QColor& selected) {
@@ -63,6 +106,12 @@ void TThumbnailView::AppendPicture(const QImage& picture) {
   }
   UpdateScrollBars();
   viewport()->update();
+}
+
+void TThumbnailView::SetPicture(int index, const QImage& picture) {
+  if (index < 0 || index >= Count()) return;
+  thumbs_[index] = Thumb{picture.isNull() ? PlaceholderPicture() : picture, thumbs_[index].caption, picture.isNull()};
+  viewport()->update(CellRect(index));
 }
 
 void TThumbnailView::SetCaption(int index, const QString& caption) {
@@ -179,27 +228,40 @@ QImage TThumbnailView::PlaceholderPicture() {
 void TThumbnailView::DrawCell(QPainter& p, int index) const {
   const QRect cell = CellRect(index);
   const Thumb& thumb = thumbs_[index];
-  // The frame picture: a card in the frame colour with a thin grey edge.
-  p.fillRect(cell, FrameColor(index == selected_));
-  p.setPen(kFrameEdge);
+  const bool selected = index == selected_;
+  // The card: the frame colour, edged thinly, or by the highlight when chosen.
+  p.fillRect(cell, FrameColor(selected));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(cell.adjusted(0, 0, -1, -1));
+  if (selected) {
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+    p.drawRect(QRectF(cell).adjusted(1.0, 1.0, -1.0, -1.0));
+  } else {
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(cell.adjusted(0, 0, -1, -1));
+  }
 
   const QRect preview = PreviewRect(index);
   if (!preview.isEmpty()) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, preview.size() != thumb.picture.size());
     p.drawImage(preview, thumb.picture);
-    p.setPen(kThumbBorder);
+    p.setPen(palette().color(QPalette::Mid));
     p.drawRect(preview.adjusted(-1, -1, 0, 0));
   }
 
-  if (!thumb.caption.isEmpty()) {
-    const QRect caption = CaptionRect().translated(cell.topLeft());
-    p.setPen(Qt::black);
-    p.setFont(font());
-    const QString text = fontMetrics().elidedText(thumb.caption, Qt::ElideRight, caption.width());
-    p.drawText(caption, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, text);
+  if (thumb.caption.isEmpty()) return;
+  const TStyleCaption caption = SplitStyleCaption(thumb.caption);
+  p.setPen(palette().color(QPalette::Text));
+  if (!caption.name.isEmpty()) {
+    QFont bold = font();
+    bold.setBold(true);
+    const QRect name = NameRect().translated(cell.topLeft());
+    p.setFont(bold);
+    p.drawText(name, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetrics(bold).elidedText(caption.name, Qt::ElideRight, name.width()));
   }
+  QFont small = font();
+  if (small.pointSizeF() > 0) small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.9));
+  DrawWrapped(p, CaptionRect().translated(cell.topLeft()), caption.description, small);
 }
 
 void TThumbnailView::paintEvent(QPaintEvent* event) {

@@ -1,11 +1,13 @@
 #pragma once
 // ievPreviewBox: the style gallery, a single column of framed thumbnails.
 //
-// Each cell is a 162 x 159 frame picture drawn in the frame colour (one
-// colour for unselected cells, another for the selected one); the style's
-// preview picture is fitted, aspect kept, into the frame's inner rectangle
-// (18, 29)-(140, 119) with a black border, and the caption is written below
-// it. Cells are 1 pixel apart. Thumbnail i is always style i: a preview file
+// Each cell is a 162 x 175 card in the frame colour (by default the
+// palette's base colour, and for the selected cell a tint of its highlight
+// with a highlight-coloured edge); the style's preview picture is fitted,
+// aspect kept, into the inner rectangle (18, 29)-(140, 119) with a thin
+// border. A caption "Name – description" shows the name above the picture
+// and the description below it, wrapped; other captions go below whole.
+// Cells are 1 pixel apart. Thumbnail i is always style i: a preview file
 // that cannot be read still gives one thumbnail, showing a placeholder.
 
 #include <QAbstractScrollArea>
@@ -21,25 +23,29 @@ class TThumbnailView : public QAbstractScrollArea {
 
  public:
   static constexpr int kCellWidth = 162;
-  static constexpr int kCellHeight = 159;
+  static constexpr int kCellHeight = 175;
   static constexpr int kCellGap = 1;
   // The inner rectangle of the frame, (18, 29) up to (140, 119) exclusive.
   static QRect InnerRect() { return QRect(18, 29, 140 - 18, 119 - 29); }
-  // The caption strip under the inner rectangle.
-  static QRect CaptionRect() { return QRect(6, 124, kCellWidth - 12, 28); }
+  // The name line above the inner rectangle and the caption strip under it.
+  static QRect NameRect() { return QRect(5, 5, kCellWidth - 10, 22); }
+  static QRect CaptionRect() { return QRect(5, 121, kCellWidth - 10, kCellHeight - 125); }
 
   explicit TThumbnailView(QWidget* parent = nullptr);
 
   // Removes all thumbnails; nothing is selected afterwards (no event).
   void Clear();
   // The framed presentation: frame number (0 is the one frame there is; other
-  // numbers draw it too) and the frame colours of unselected and selected cells.
+  // numbers draw it too) and the frame colours of unselected and selected
+  // cells. Invalid colours follow the palette (the default).
   void SetFramed(int frame, const QColor& unselected, const QColor& selected);
   // Appends exactly one thumbnail: the picture in the file, or the
   // placeholder when the file is missing or cannot be read.
   void AppendFile(const QString& path);
   // Appends a picture already in memory (same as a file that held it).
   void AppendPicture(const QImage& picture);
+  // Replaces thumbnail index's picture (a null one gives the placeholder).
+  void SetPicture(int index, const QImage& picture);
   void SetCaption(int index, const QString& caption);
   QString Caption(int index) const;
   int Count() const { return static_cast<int>(thumbs_.size()); }
@@ -52,7 +58,8 @@ class TThumbnailView : public QAbstractScrollArea {
   // read); a null image outside 0..Count()-1.
   QImage Picture(int index) const;
   bool IsPlaceholder(int index) const;
-  QColor FrameColor(bool selected) const { return selected ? selected_colour_ : unselected_colour_; }
+  // The card's colour: the set frame colour, or the palette's.
+  QColor FrameColor(bool selected) const;
 
   // Whether a wheel step moves the selection (and raises imageSelect) rather
   // than scrolling. Off: the wheel scrolls.
@@ -104,8 +111,8 @@ class TThumbnailView : public QAbstractScrollArea {
   std::vector<Thumb> thumbs_;
   int selected_ = -1;
   int frame_ = 0;
-  QColor unselected_colour_{255, 255, 255};
-  QColor selected_colour_{0, 255, 0};
+  QColor unselected_colour_;
+  QColor selected_colour_;
   bool wheel_selects_ = false;
   int wheel_rest_ = 0;
 };

@@ -33,6 +33,7 @@
 #include <optional>
 
 #include "effect_schema.h"
+#include "widgets/bar_field.h"
 #include "widgets/color_button.h"
 #include "widgets/color_swatch.h"
 #include "widgets/color_value.h"
@@ -40,6 +41,7 @@
 #include "label_layout.h"
 #include "main_window.h"
 #include "qt_app.h"
+#include "settings_controls.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ QString CaptionOf(QObject* object) {
 
 const QString kTip = QStringLiteral(
     "tips: You can press \"Ctrl-C\" to copy the symbols and use \"Ctrl-V\" to paste the symbols in image process "
-    "sofwares like \"Photoshop\", \"MS Paint\"");
+    "software like \"GIMP\", \"Krita\"");
 
 const Expected kControls[] = {
     {"frmTavix", "QMainWindow", std::nullopt, {}, {}, {}},
@@ -100,12 +102,13 @@ const Expected kControls[] = {
     {"dxbVertMirror", "QAction", "VertMirror", {}, {}, {}},
     {"dxbHorzMirror", "QAction", "HorzMirror", {}, {}, {}},
     {"dxbShadowEnabled", "QAction", "Shadow", {}, {}, {}},
-    {"dxbYOffset", "QSpinBox", "Y", -20, 20, {}},
-    {"dxbXOffset", "QSpinBox", "X ", -20, 20, {}},
-    {"dxbBlur", "QSpinBox", "Blur", 0, 255, {}},
-    {"dxbAlpha", "QSpinBox", "Alpha", 0, 100, {}},
+    {"dxbYOffset", "QSpinBox", "Shadow Y Offset", -20, 20, {}},
+    {"dxbXOffset", "QSpinBox", "Shadow X Offset", -20, 20, {}},
+    {"dxbBlur", "QSpinBox", "Shadow Blur", 0, 255, {}},
+    {"dxbAlpha", "QSpinBox", "Shadow Alpha", 0, 100, {}},
     {"dxbShadowColor", "TColorButton", "Shadow Color", {}, {}, {}},
     {"dxBarCombo1", "QComboBox", "New Item", {}, {}, {}},
+    {"edSymbol", "QLineEdit", "The symbol: type or paste up to 16 characters", {}, {}, {}},
     {"dxbOtherAngle", "QSpinBox", "Angle", -360, 360, {}},
     {"dxbOtherAlpha", "QSpinBox", "Alpha", 0, 100, {}},
     {"dxbOtherBlur", "QSpinBox", "Blur", 0, 100, {}},
@@ -173,7 +176,7 @@ const Expected kControls[] = {
     {"rbTopToBottom", "QRadioButton", "Top To Bottom", {}, {}, {}},
     {"rbBottomToTop", "QRadioButton", "Bottom To Top", {}, {}, {}},
     {"rbCenterToLR", "QRadioButton", "Center To Left Right", {}, {}, {}},
-    {"rbCenterToTB", "QRadioButton", "Center To Top Buttom", {}, {}, {}},
+    {"rbCenterToTB", "QRadioButton", "Center To Top Bottom", {}, {}, {}},
     {"gbOther", "QGroupBox", std::nullopt, {}, {}, {}},
     {"seBlur", "QSpinBox", std::nullopt, 0, 100, 0},
     {"seAlpha", "QSpinBox", std::nullopt, 0, 100, 0},
@@ -294,9 +297,12 @@ TEST_F(MainWindowTest, SettingsPagesAndStartChoices) {
                                                       {"tsShadow", "S&hadow"},   {"tsTexture", "&Texture"},
                                                       {"tsGradual", "G&radual"}, {"tsOther", "&Other"}};
   ASSERT_EQ(pages->count(), 6);
+  // The pages stand in a list at the side, each with its icon.
+  EXPECT_EQ(pages->tabPosition(), QTabWidget::West);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(pages->widget(i)->objectName(), QLatin1String(tabs[i].first));
     EXPECT_EQ(pages->tabText(i), QLatin1String(tabs[i].second));
+    EXPECT_FALSE(pages->tabIcon(i).isNull());
   }
   EXPECT_EQ(pages->currentIndex(), 0);
   for (const char* chosen : {"rbHigh", "rbTile", "rbLeftToRight"}) EXPECT_TRUE(Get<QRadioButton>(chosen)->isChecked()) << chosen;
@@ -317,15 +323,15 @@ TEST_F(MainWindowTest, SettingsPagesAndStartChoices) {
   EXPECT_EQ(preview->size(), QSize(169, 161));
 }
 
-// Names of the items of a bar, left to right ("|" for a separator); caption
-// labels in front of an item are left out.
+// Names of the items of a bar, left to right ("|" for a separator); a value
+// item is named by its control, not by the field that shows its caption.
 QStringList BarItems(QToolBar* bar) {
   QStringList items;
   for (QAction* action : bar->actions()) {
     if (action->isSeparator()) {
       items << QStringLiteral("|");
-    } else if (QWidget* widget = bar->widgetForAction(action); widget && qobject_cast<QWidgetAction*>(action)) {
-      if (!widget->objectName().endsWith(QLatin1String("Caption"))) items << widget->objectName();
+    } else if (auto* field = qobject_cast<TBarField*>(bar->widgetForAction(action))) {
+      items << field->Item()->objectName();
     } else {
       items << action->objectName();
     }
@@ -333,51 +339,81 @@ QStringList BarItems(QToolBar* bar) {
   return items;
 }
 
-TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderOnTwoRows) {
+TEST_F(MainWindowTest, ToolBarsHoldTheirItemsInOrderUnderTheirCaptions) {
   EXPECT_EQ(BarItems(Get<QToolBar>("FastBar")), QStringList({"dxBarOpen", "dxBarSaveSymFile", "dxBarSaveToBmp", "dxBarSaveToPng"}));
+  EXPECT_EQ(BarItems(Get<QToolBar>("Symbol")), QStringList({"edSymbol"}));
   EXPECT_EQ(BarItems(Get<QToolBar>("Other")),
             QStringList({"dxbOuline", "dxbStyle", "dxbForegroundColor", "dxbBackgroundColor", "dxbSize", "|",
                          "dxbVertMirror", "dxbHorzMirror"}));
   EXPECT_EQ(BarItems(Get<QToolBar>("Shadow")),
-            QStringList({"dxbShadowEnabled", "dxbYOffset", "dxbXOffset", "dxbBlur", "dxbAlpha", "dxbShadowColor",
-                         "dxBarCombo1"}));
+            QStringList({"dxbShadowEnabled", "dxbYOffset", "dxbXOffset", "dxbBlur", "dxbAlpha", "dxbShadowColor"}));
   EXPECT_EQ(BarItems(Get<QToolBar>("Effect")),
             QStringList({"dxbOtherAngle", "dxbOtherAlpha", "dxbOtherBlur", "dxbNoise", "dxbSpray"}));
+  // The item without a function is kept for the scripts but not shown.
+  EXPECT_TRUE(Get<QComboBox>("dxBarCombo1")->isHidden());
+  EXPECT_EQ(Get<QComboBox>("dxBarCombo1")->count(), 0);
 
+  // Each value item under its short caption, its full name the tip of both.
+  struct Caption {
+    const char* item;
+    const char* shown;
+    const char* tip;
+  };
+  const Caption captions[] = {
+      {"edSymbol", "S&ymbol", "The symbol: type or paste up to 16 characters"},
+      {"dxbForegroundColor", "Foreground", "Foreground Color"},
+      {"dxbBackgroundColor", "Background", "Background Color"},
+      {"dxbSize", "Size", "Size"},
+      {"dxbYOffset", "Y Offset", "Shadow Y Offset"},
+      {"dxbXOffset", "X Offset", "Shadow X Offset"},
+      {"dxbBlur", "Blur", "Shadow Blur"},
+      {"dxbAlpha", "Alpha", "Shadow Alpha"},
+      {"dxbShadowColor", "Shadow Color", "Shadow Color"},
+      {"dxbOtherAngle", "Angle", "Angle"},
+      {"dxbOtherAlpha", "Alpha", "Alpha"},
+      {"dxbOtherBlur", "Blur", "Blur"},
+      {"dxbNoise", "Noise", "Noise"},
+      {"dxbSpray", "Spray", "Spray"},
+  };
+  for (const Caption& c : captions) {
+    SCOPED_TRACE(c.item);
+    auto* item = Get<QWidget>(c.item);
+    auto* label = Get<QLabel>((QByteArray(c.item) + "Caption").constData());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), item);
+    EXPECT_EQ(label->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(label->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(item->toolTip(), QString::fromUtf8(c.tip));
+  }
+  EXPECT_EQ(Get<QLabel>("dxbStyleCaption")->buddy(), Get<QComboBox>("dxbStyle"));
+
+  // At the start size the bars take two rows: the symbol's, the effect's.
   window->show();
+  QCoreApplication::processEvents();
   auto* fast = Get<QToolBar>("FastBar");
   auto* shadow = Get<QToolBar>("Shadow");
-  auto* effect = Get<QToolBar>("Effect");
+  EXPECT_EQ(Get<QToolBar>("Symbol")->y(), fast->y());
   EXPECT_EQ(Get<QToolBar>("Other")->y(), fast->y());
   EXPECT_GE(shadow->y(), fast->y() + fast->height());
-  EXPECT_EQ(effect->y(), shadow->y());
+  EXPECT_EQ(Get<QToolBar>("Effect")->y(), shadow->y());
   EXPECT_TRUE(window->toolBarBreak(shadow));
-  // Every item of both rows is on screen at the window's start size.
-  for (const char* bar : {"FastBar", "Other", "Shadow", "Effect"}) {
-    SCOPED_TRACE(bar);
-    auto* toolbar = Get<QToolBar>(bar);
-    EXPECT_LE(toolbar->geometry().right(), window->width());
-    for (QAction* action : toolbar->actions())
-      if (!action->isSeparator()) { EXPECT_TRUE(toolbar->widgetForAction(action)->isVisible()) << action->objectName().toStdString(); }
-  }
+  // Wide enough for everything, one row.
+  window->resize(2400, 700);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->toolBarBreak(shadow));
+  EXPECT_EQ(Get<QToolBar>("Effect")->y(), fast->y());
 
-  EXPECT_EQ(Get<QSpinBox>("dxbSize")->width(), 58);
-  EXPECT_EQ(Get<QComboBox>("dxbStyle")->width(), 100);
+  EXPECT_GE(Get<QComboBox>("dxbStyle")->width(), 100);
   EXPECT_FALSE(Get<QComboBox>("dxbStyle")->isEditable());
-  EXPECT_EQ(Get<QComboBox>("dxBarCombo1")->count(), 0);
-  // Only "Size" and "Style" show their caption in front of them.
-  EXPECT_EQ(Get<QLabel>("dxbSizeCaption")->buddy(), Get<QSpinBox>("dxbSize"));
-  EXPECT_EQ(Get<QLabel>("dxbStyleCaption")->buddy(), Get<QComboBox>("dxbStyle"));
   for (const char* check : {"dxbOuline", "dxbVertMirror", "dxbHorzMirror", "dxbShadowEnabled"}) {
     auto* action = Get<QAction>(check);
     EXPECT_TRUE(action->isCheckable()) << check;
     EXPECT_FALSE(action->isChecked()) << check;
     EXPECT_EQ(action->toolTip(), action->text()) << check;
+    EXPECT_FALSE(action->icon().isNull()) << check;
   }
-  for (const char* colour : {"dxbForegroundColor", "dxbBackgroundColor", "dxbShadowColor"}) {
+  for (const char* colour : {"dxbForegroundColor", "dxbBackgroundColor", "dxbShadowColor"})
     EXPECT_EQ(Get<TColorButton>(colour)->property("color").toInt(), 0) << colour;
-    EXPECT_EQ(Get<TColorButton>(colour)->width(), 100) << colour;
-  }
 }
 
 QStringList MenuTexts(QMenu* menu) {
@@ -395,7 +431,10 @@ TEST_F(MainWindowTest, MenusListTheirCommands) {
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
             QStringList({"&New", "&Open", "&Save", "Export BMP", "Export PNG", "Export PNG (Transparent Background)",
                          "&Print", "E&xit"}));
-  EXPECT_EQ(MenuTexts(Get<QMenu>("View")), QStringList({"Translation Panel", "Symbol Library", "Settings Panel"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("View")),
+            QStringList({"Translation Panel", "Symbol Library", "Settings Panel", "Zoom &In", "Zoom &Out",
+                         "&Fit to Window", "&100%", "&200%", "&Theme"}));
+  EXPECT_EQ(MenuTexts(Get<QMenu>("dxbTheme")), QStringList({"System", "Light", "Dark", "Classic"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarEdit")), QStringList({"Foreground", "Background", "Size", "Outline", "Style"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubSettings")), QStringList({"Angle", "Alpha", "Blur", "Noise", "Spray"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxbHelp")), QStringList({"&Help", "&About"}));
@@ -573,8 +612,10 @@ TEST_F(MainWindowTest, SkinColoursReachWindowToolBarsAndPanels) {
     EXPECT_EQ(widget->palette().color(QPalette::Window), skin) << name;
     EXPECT_TRUE(widget->autoFillBackground()) << name;
   }
-  // The scroll box stays white.
-  EXPECT_EQ(window->ScrollBox()->palette().color(QPalette::Base), QColor(Qt::white));
+  // The canvas around the picture is the palette's base colour.
+  EXPECT_EQ(window->ScrollBox()->viewport()->backgroundRole(), QPalette::Base);
+  EXPECT_EQ(window->ScrollBox()->viewport()->palette().color(QPalette::Base),
+            QApplication::palette().color(QPalette::Base));
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
@@ -688,7 +729,14 @@ TEST_F(MainWindowTest, SettingsControlsAreTheRowsOfTheSettingsTable) {
       QObject* item = Find(row.BarItem);
       ASSERT_NE(item, nullptr);
       EXPECT_TRUE(item->inherits(BarClass(row))) << item->metaObject()->className();
-      EXPECT_EQ(CaptionOf(item), QString::fromUtf8(row.BarCaption));
+      // Switches and colour buttons are named by the bar's caption; a
+      // value item carries its full name as its tip (its short caption
+      // stands above it; both pinned by the tool bar test).
+      const bool named = qobject_cast<QAction*>(item) || qobject_cast<QAbstractButton*>(item) || !row.HasPath();
+      EXPECT_EQ(CaptionOf(item), named ? QString::fromUtf8(row.BarCaption) : BarFullName(row));
+      if (auto* widget = qobject_cast<QWidget*>(item); widget && row.HasPath()) {
+        EXPECT_EQ(widget->toolTip(), BarFullName(row));
+      }
       if (row.Kind == TSettingKind::Integer && row.HasPath())
         ExpectSpin(item, row.BarLimits(), std::clamp(0, row.BarLimits().Min, row.BarLimits().Max), row.BarChars);
       if (auto* action = qobject_cast<QAction*>(item)) {

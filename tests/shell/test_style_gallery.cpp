@@ -180,7 +180,7 @@ TEST_F(StyleGalleryTest, EveryStyleHasItsThumbnailEvenWithoutFontOrPreviewFile) 
   EXPECT_EQ(Window().Scripts()->Evaluate("_covered[1]"), "");
 }
 
-TEST_F(StyleGalleryTest, PickingAThumbnailAppliesItsStyleAndLeavesTheList) {
+TEST_F(StyleGalleryTest, PickingAThumbnailAppliesItsStyleAndMovesTheList) {
   const QPoint third = gallery->CellRect(2).center();
   gallery->verticalScrollBar();  // the view scrolls the cell in when needed
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(third), gallery->viewport()->mapToGlobal(QPointF(third)),
@@ -191,8 +191,9 @@ TEST_F(StyleGalleryTest, PickingAThumbnailAppliesItsStyleAndLeavesTheList) {
   EXPECT_EQ(FontName(), kFaces[2]);
   EXPECT_EQ(WordListFace(), kFaces[2]);
   EXPECT_EQ(QString::fromStdString(Window().FxLabel()->FontName()), kFaces[2]);
-  EXPECT_EQ(combo->currentIndex(), 0);
-  EXPECT_EQ(combo->ShownText(), kDescs[0]);
+  // The list shows the same style, without a second application of it.
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_EQ(combo->ShownText(), kDescs[2]);
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -204,12 +205,13 @@ TEST_F(StyleGalleryTest, PickingAListItemSelectsItsThumbnail) {
   EXPECT_EQ(FontName(), kFaces[1]);
   EXPECT_EQ(WordListFace(), kFaces[1]);
   EXPECT_EQ(QString::fromStdString(Window().FxLabel()->FontName()), kFaces[1]);
-  // The frames: green for the second thumbnail now, white for the first.
+  // The cards: the chosen colour for the second thumbnail now, the plain
+  // one for the first.
   const QImage shot = gallery->viewport()->grab().toImage();
-  const QPoint frame(gallery->CellRect(0).left() + 3, gallery->CellRect(0).top() + 3);
-  EXPECT_EQ(QColor(shot.pixel(frame)), QColor(255, 255, 255));
-  EXPECT_EQ(QColor(shot.pixel(frame + QPoint(0, gallery->CellRect(1).top() - gallery->CellRect(0).top()))),
-            QColor(0, 255, 0));
+  const QPoint frame(gallery->CellRect(0).left() + 4, gallery->CellRect(0).top() + 40);
+  EXPECT_EQ(shot.pixel(frame), gallery->FrameColor(false).rgb());
+  EXPECT_EQ(shot.pixel(frame + QPoint(0, gallery->CellRect(1).top() - gallery->CellRect(0).top())),
+            gallery->FrameColor(true).rgb());
   EXPECT_FALSE(Window().Updating);
 }
 

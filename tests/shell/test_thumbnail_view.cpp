@@ -1,6 +1,6 @@
-// The style gallery view: cell and preview geometry, frame colours that
-// follow the selection, user picks against program selection, and one
-// thumbnail per style whatever the preview file holds.
+// The style gallery view: cell and preview geometry, card colours that
+// follow the selection and the palette, user picks against program
+// selection, and one thumbnail per style whatever the preview file holds.
 
 #include <gtest/gtest.h>
 
@@ -75,14 +75,14 @@ TEST(ThumbnailView, CellsAreFramedOneColumnOnePixelApart) {
   const int left = (g.view.viewport()->width() - 162) / 2;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(g.view.CellRect(i), QRect(left, 1 + i * 160, 162, 159));
+    EXPECT_EQ(g.view.CellRect(i), QRect(left, 1 + i * 176, 162, 175));
     EXPECT_EQ(g.view.IndexAt(g.view.CellRect(i).center()), i);
   }
   // The gap between cells and the space beside them pick nothing.
-  EXPECT_EQ(g.view.IndexAt(QPoint(left + 80, 160)), -1);
+  EXPECT_EQ(g.view.IndexAt(QPoint(left + 80, 176)), -1);
   EXPECT_EQ(g.view.IndexAt(QPoint(left - 1, 80)), -1);
   EXPECT_EQ(g.view.IndexAt(QPoint(left + 162, 80)), -1);
-  EXPECT_EQ(g.view.IndexAt(QPoint(left + 80, 1 + 3 * 160 + 5)), -1);
+  EXPECT_EQ(g.view.IndexAt(QPoint(left + 80, 1 + 3 * 176 + 5)), -1);
   EXPECT_TRUE(g.view.CellRect(3).isNull());
 }
 
@@ -112,7 +112,7 @@ TEST(ThumbnailView, PreviewIsFittedIntoTheInnerRectangleAspectKept) {
 
 TEST(ThumbnailView, FrameColourFollowsTheSelection) {
   TestApp();
-  Gallery g(3);
+  Gallery g(3, QSize(200, 600));
   // Probes on the frame picture: above the inner rectangle, beside it, and
   // in the caption strip's corner.
   const std::vector<QPoint> frame_points = {{40, 10}, {8, 70}, {150, 70}, {10, 150}};
@@ -140,21 +140,77 @@ TEST(ThumbnailView, FrameColourFollowsTheSelection) {
   EXPECT_EQ(frame_colours(shot, 2), all(QColor(200, 0, 200)));
 }
 
-TEST(ThumbnailView, PreviewIsDrawnInsideABlackBorder) {
+TEST(ThumbnailView, PreviewIsDrawnInsideAThinBorder) {
   TestApp();
   Gallery g(2);
   const QImage shot = g.Shot();
   const QRect preview = g.view.PreviewRect(1);
+  const QRgb border = g.view.palette().color(QPalette::Mid).rgb();
   EXPECT_EQ(shot.pixelColor(preview.center()), QColor(200, 30, 0));
   EXPECT_EQ(shot.pixelColor(preview.topLeft()), QColor(200, 30, 0));
-  EXPECT_EQ(shot.pixelColor(preview.left() - 1, preview.center().y()), QColor(0, 0, 0));
-  EXPECT_EQ(shot.pixelColor(preview.right() + 1, preview.center().y()), QColor(0, 0, 0));
-  EXPECT_EQ(shot.pixelColor(preview.center().x(), preview.bottom() + 1), QColor(0, 0, 0));
+  EXPECT_EQ(shot.pixel(preview.left() - 1, preview.center().y()), border);
+  EXPECT_EQ(shot.pixel(preview.right() + 1, preview.center().y()), border);
+  EXPECT_EQ(shot.pixel(preview.center().x(), preview.bottom() + 1), border);
+}
+
+TEST(ThumbnailView, CardsFollowThePaletteUnlessColoursAreSet) {
+  TestApp();
+  TThumbnailView view;
+  view.AppendPicture(Solid(122, 90, Qt::white));
+  view.AppendPicture(Solid(122, 90, Qt::white));
+  QPalette palette = view.palette();
+  palette.setColor(QPalette::Base, QColor(30, 30, 30));
+  palette.setColor(QPalette::Highlight, QColor(0, 120, 240));
+  view.setPalette(palette);
+  view.resize(200, 400);
+  view.show();
+  view.SetSelectedIndex(1);
+  const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint inside(8, 70);
+  EXPECT_EQ(shot.pixel(view.CellRect(0).topLeft() + inside), QColor(30, 30, 30).rgb());
+  // The chosen card: tinted towards the highlight and edged in it.
+  const QColor tint = shot.pixelColor(view.CellRect(1).topLeft() + inside);
+  EXPECT_EQ(tint.rgb(), view.FrameColor(true).rgb());
+  EXPECT_GT(tint.blue(), 30);
+  EXPECT_LT(tint.blue(), 240);
+  EXPECT_EQ(shot.pixel(view.CellRect(1).topLeft() + QPoint(1, 70)), QColor(0, 120, 240).rgb());
+}
+
+TEST(ThumbnailView, NameAboveThePictureDescriptionWrappedBelow) {
+  TestApp();
+  TThumbnailView view;
+  view.AppendPicture(Solid(122, 90, Qt::white));
+  view.AppendPicture(Solid(122, 90, Qt::white));
+  view.SetCaption(0, QString::fromUtf8("Kai – brush-written regular script; good for cards and for teaching"));
+  view.SetCaption(1, QStringLiteral("no separator"));
+  view.resize(200, 400);
+  view.show();
+  const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb card = view.FrameColor(false).rgb();
+  // Ink in a strip of the cell: how many pixels are not the card's colour.
+  auto ink = [&](int index, const QRect& strip) {
+    int count = 0;
+    const QRect at = strip.translated(view.CellRect(index).topLeft());
+    for (int y = at.top(); y <= at.bottom(); ++y)
+      for (int x = at.left(); x <= at.right(); ++x) count += shot.pixel(x, y) != card;
+    return count;
+  };
+  EXPECT_GT(ink(0, TThumbnailView::NameRect()), 20);
+  EXPECT_EQ(ink(1, TThumbnailView::NameRect()), 0);
+  // The description takes more than one line: ink in the lower half of the strip too.
+  const QRect caption = TThumbnailView::CaptionRect();
+  EXPECT_GT(ink(0, QRect(caption.left(), caption.center().y(), caption.width(), caption.height() / 2)), 20);
+  EXPECT_GT(ink(1, caption), 20);
+  // A picture replaced: the placeholder for none.
+  view.SetPicture(1, Solid(50, 20, Qt::blue));
+  EXPECT_EQ(view.Picture(1).size(), QSize(50, 20));
+  view.SetPicture(1, QImage());
+  EXPECT_TRUE(view.IsPlaceholder(1));
 }
 
 TEST(ThumbnailView, ProgramSelectionIsSilentUserPicksAreReported) {
   TestApp();
-  Gallery g(4);
+  Gallery g(4, QSize(200, 560));  // three rows a page
   struct Step {
     const char* what;
     std::function<void(Gallery&)> act;
