@@ -16,7 +16,8 @@ Functions
 GetWords(word)          Chinese words (simplified) for an English word or
                         phrase, for pinyin ("long2", "lóng", "long") or for
                         Chinese text, best first.
-AdvanceTranslate(word)  one extra word for set phrases ("good luck"), or "".
+AdvanceTranslate(word)  one extra word for a greeting ("hello") or set phrase
+                        that GetWords does not list, or "".
 GetSymbolInfo(text)     [(pinyin, meaning)] of a word, or per character.
 IterSymbolTree()        the symbol library, nodes in top-down order.
 FillSymbolTree(add_node, add_sub_node, node_move_up)
@@ -826,10 +827,22 @@ def _rank(candidates):
     return [w for w, _ in ordered[:MAX_WORDS]]
 
 
+def _set_phrase(query):
+    """The renderings of a set phrase ("never give up": 永不放弃, 绝不放弃),
+    best first, for query tokens without a leading article or "to"; []
+    when the query is no set phrase."""
+    if len(query) < 2:
+        return []
+    rows = _query("SELECT words FROM phrase WHERE key = ?", (" ".join(query),))
+    return rows[0][0].split(",") if rows and rows[0][0] else []
+
+
 def _english_words(query, verb):
     if len(query) == 1:
         return _rank(_single_candidates(query[0], verb)[0])
-    return _rank(_phrase_candidates(query[:MAX_PHRASE_WORDS]))
+    fixed = _set_phrase(query)
+    ranked = _rank(_phrase_candidates(query[:MAX_PHRASE_WORDS]))
+    return (fixed + [w for w in ranked if w not in fixed])[:MAX_WORDS]
 
 
 # When an English word is also pinyin ("long", "tao"), the English words come
@@ -841,7 +854,8 @@ def GetWords(word):
     """Chinese words (simplified) for an English word or phrase, for pinyin
     or for Chinese text, best first, at most 50.  Case, punctuation and
     surrounding blanks do not matter; plurals and -ing forms also find their
-    base word; "to water" puts verbs first; "long2", "lóng" and "long" find
+    base word; "to water" puts verbs first; a set phrase ("never give up")
+    lists its renderings first; "long2", "lóng" and "long" find
     the words read so (after the English words for "long")."""
     try:
         text = _text(word)
@@ -869,31 +883,20 @@ def GetWords(word):
         return []
 
 
-# Set phrases that have no headword of their own in the dictionary.
-_PHRASES = {
-    "hello": "你好", "hi": "你好", "hey": "你好",
-    "thank you": "谢谢", "thanks": "谢谢", "thank you very much": "非常感谢",
-    "i love you": "我爱你", "i miss you": "我想你",
-    "good morning": "早上好", "good afternoon": "下午好",
-    "good evening": "晚上好", "good night": "晚安",
-    "happy birthday": "生日快乐", "happy new year": "新年快乐",
-    "happy spring festival": "春节快乐", "merry christmas": "圣诞快乐",
-    "good luck": "祝你好运", "best of luck": "祝你好运",
-    "welcome": "欢迎", "goodbye": "再见", "bye": "再见", "see you": "再见",
-    "best wishes": "万事如意", "all the best": "万事如意",
-    "congratulations": "恭喜", "cheers": "干杯", "sorry": "对不起",
-    "please": "请", "forever": "永远", "love forever": "永远爱你",
-    "never give up": "永不放弃", "live laugh love": "生活欢笑爱",
-    "peace and love": "和平与爱", "family first": "家庭第一",
-    "good health": "身体健康", "long life": "长寿", "bon voyage": "一路平安",
-    "get well soon": "早日康复", "happy holidays": "节日快乐",
+# Greetings of one or two words that the set phrases (table phrase) leave
+# out.
+_GREETINGS = {
+    "hello": "你好", "hi": "你好", "hey": "你好", "thanks": "谢谢", "welcome": "欢迎",
+    "goodbye": "再见", "bye": "再见", "see you": "再见", "congratulations": "恭喜",
+    "cheers": "干杯", "sorry": "对不起", "please": "请", "forever": "永远",
 }
 
 
 def AdvanceTranslate(word):
-    """One more word for a set phrase ("good luck" -> "祝你好运"), or "" when
-    the phrase is not known, GetWords already lists the word (the panel
-    then shows it once, at its ranked place) or the dictionary is unusable."""
+    """One more word for a greeting ("cheers" -> "干杯") or set phrase, or ""
+    when the text is neither, GetWords already lists the word (the panel
+    then shows it once, at its ranked place; GetWords lists a set phrase's
+    renderings first) or the dictionary is unusable."""
     try:
         text = _text(word)
         if text is None or len(text) > MAX_QUERY_CHARS:
@@ -903,8 +906,9 @@ def AdvanceTranslate(word):
         # a damaged installation shows up as such and not as a half answer.
         if not _usable():
             return ""
-        key = " ".join(tokens(text))
-        extra = _PHRASES.get(key, "")
+        query = _normalise(text)[0]
+        fixed = _set_phrase(query)
+        extra = fixed[0] if fixed else _GREETINGS.get(" ".join(query), "")
         if extra and extra in listed:
             return ""
         return extra

@@ -101,7 +101,7 @@ RANKING = [
     ("evening",    {"晚上"},             1, "import"),
     # everyday words and phrases whose first answers a bilingual user checks
     ("thank you",  {"谢谢"},             1, "import"),
-    ("good luck",  {"好运"},             1, "import"),
+    ("good luck",  {"祝你好运", "好运"},   1, "import"),
     ("sky",        {"天", "天空"},        1, "import"),
     ("snow",       {"雪"},               1, "import"),
     ("wind",       {"风"},               1, "import"),
@@ -261,10 +261,16 @@ class PhrasePinyinChineseTest(unittest.TestCase):
             ("yin and yang", "阴阳", 1, ()),
             ("ice cream", "冰淇淋", 1, ()),
             ("happy birthday", "生日快乐", 1, ()),
-            # phrases without an entry: words put together from their parts
-            ("never give up", "永不放弃", 5, ()),
+            # set phrases: their renderings first, however they are typed
+            ("never give up", "永不放弃", 1, ()),
+            ("  NEVER give   up! ", "永不放弃", 1, ()),
+            ("Don’t give up", "不要放弃", 1, ()),
+            ("to live laugh love", "活着笑着爱着", 1, ()),
             ("i love you", "我爱你", 1, ()),
-            ("eternal love", "永恒的爱", 3, ()),
+            ("eternal love", "永恒的爱", 1, ()),
+            # phrases without an entry or a set phrase: words put together
+            # from their parts
+            ("red dragon", "红龙", 1, ()),
             ("love yourself", "爱自己", 1, ()),
             # pinyin with tone numbers, tone marks or none; ü as v or u:
             ("long2", "龙", 1, ("长",)),
@@ -452,10 +458,11 @@ class AdvanceTranslateTest(unittest.TestCase):
                 self.assertNotIn(got, listed)
 
     def test_listed_words_are_not_repeated(self):
-        # "thank you": 谢谢 is GetWords' first answer, so there is no extra;
-        # "good luck": the wish 祝你好运 is no dictionary word and comes extra.
-        for word, extra in (("thank you", ""), ("Thank you", ""), ("good luck", "祝你好运"),
-                            ("welcome", ""), ("hello", "")):
+        # "thank you": 谢谢 is GetWords' first answer, and "good luck" a set
+        # phrase whose renderings GetWords lists, so there is no extra;
+        # "see you": the greeting 再见 is not among GetWords' words.
+        for word, extra in (("thank you", ""), ("Thank you", ""), ("good luck", ""),
+                            ("welcome", ""), ("hello", ""), ("See you!", "再见")):
             with self.subTest(word=word):
                 self.assertEqual(self.dictionary.AdvanceTranslate(word), extra)
 
