@@ -388,7 +388,7 @@ class Lexicon(object):
         self.best = {}               # term -> {simp: [best non-verb score, best verb score]}
         self.exact = set()
         self._relations, self._related_words = {}, {}
-        self._families, self._char_meaning = {}, {}
+        self._families, self._char_meaning, self._token_kinds = {}, {}, {}
         self._score_senses()
 
     # -- frequency ----------------------------------------------------------
@@ -499,7 +499,8 @@ class Lexicon(object):
 
     def _score_senses(self):
         """best[term][simp]: the best score of a sense holding the term, for
-        non-verb and verb senses apart."""
+        non-verb and verb senses apart, and of its adjective senses
+        (is_adjective)."""
         R = self.rules
         for word_id, bias, gloss, core, qualified, gi, si, verb in self.senses:
             simp, base, groups = self.words[word_id - 1][0], self.words[word_id - 1][3], \
@@ -515,10 +516,52 @@ class Lexicon(object):
                 char_cost = self.char_meaning_cost(simp, t) if len(simp) == 1 else 0.0
                 score = char_cost + cost + bias + base + R.context_cost(
                     groups, gi, si, [t], len(simp) > 1, self.related_words(t))
-                pair = self.best.setdefault(t, {}).setdefault(simp, [1e9, 1e9])
+                pair = self.best.setdefault(t, {}).setdefault(simp, [1e9, 1e9, 1e9])
                 k = 1 if verb else 0
                 if score < pair[k]:
                     pair[k] = score
+                if not verb and score < pair[2] and self.is_adjective(word_id, gi, si):
+                    pair[2] = score
+
+    # -- parts of speech of glosses -------------------------------------------
+
+    def token_kinds(self, token):
+        """The parts of speech ("n", "v", "a") WordNet gives a word or its
+        base forms."""
+        found = self._token_kinds.get(token)
+        if found is None:
+            wn = self.wn
+            found = set(p for p in "nva" if token in wn.lemmas[p])
+            found.update(p for _, p in wn.base_forms(token) if p in "nva")
+            found = frozenset(found)
+            self._token_kinds[token] = found
+        return found
+
+    def gloss_kinds(self, core):
+        """The parts of speech a gloss may have: those of its last word
+        ("good and honest": an adjective; "sick person": a noun)."""
+        words = [t for t in core if t not in self.rules.STOP_TOKENS]
+        return self.token_kinds(words[-1]) if words else frozenset()
+
+    def is_adjective(self, word_id, gi, si):
+        """True when gloss si of group gi of the word is an adjective: its
+        last word is only an adjective, or may be one and the other glosses
+        of its group (else of its entry) that have one part of speech are
+        mostly adjectives (善良 "good and honest; kindhearted", 满足
+        "satisfied; content"; not 类 "kind; type; class" nor 内容
+        "content; substance; details")."""
+        groups = self.words[word_id - 1][4]
+        kinds = self.gloss_kinds(groups[gi][si])
+        if "a" not in kinds or len(kinds) == 1:
+            return kinds == {"a"}
+        for scope in ([g for k, g in enumerate(groups[gi]) if k != si],
+                      [g for j, group in enumerate(groups) if j != gi for g in group]):
+            votes = [self.gloss_kinds(g) for g in scope]
+            votes = [v for v in votes if len(v) == 1]
+            if votes:
+                adjectives = sum(1 for v in votes if v == {"a"})
+                return adjectives * 2 > len(votes)
+        return False
 
     # -- English terms ------------------------------------------------------
 
@@ -588,10 +631,15 @@ class Lexicon(object):
                 out[key] = cost
 
         is_lemma = wn.is_word(term)
+        # A quality's adjective (kindness -> kind) is reached as such.
+        quality = self.term_kind(term) == "n"
         for base, pos in wn.base_forms(term):
             add(base, pos, R.INFLECTION_COST + (R.LEMMA_INFLECTION_COST if is_lemma else 0.0))
         for base in wn.derived_by_suffix(term):
-            add(base, None, R.DERIVED_COST)
+            if quality and wn.is_word(base, "a"):
+                add(base, "a", R.ADJECTIVE_FORM_COST)
+            else:
+                add(base, None, R.DERIVED_COST)
         for other, relation, pos, rank in wn.related(term):
             extra = R.SENSE_RANK_COST * math.log2(1 + rank)
             if spelling_variant(term, other):
@@ -599,7 +647,8 @@ class Lexicon(object):
             elif relation == "synonym":
                 add(other, pos, R.SYNONYM_COST + extra)
             elif derived_form_fits(term, other):
-                add(other, pos, R.DERIVED_COST + extra)
+                add(other, pos, (R.ADJECTIVE_FORM_COST if quality and pos == "a"
+                                 else R.DERIVED_COST) + extra)
         self._relations[term] = out
         return out
 
@@ -642,7 +691,8 @@ class Lexicon(object):
         """[(simp, score)] best first for an English term ("to <term>" when
         verb), at most MAX_WORDS.  Words of related terms fill in behind a
         term's own words: they cost BACKOFF_COST more when the term has a
-        good word of its own (one scoring STRONG_SCORE or better)."""
+        good word of its own (one scoring STRONG_SCORE or better), except
+        the adjective of a quality (ADJECTIVE_FORM_COST)."""
         R = self.rules
         scores = {}
 
@@ -651,15 +701,29 @@ class Lexicon(object):
             if not bucket:
                 return
             cn, cv = self.pos_costs(t, verb, pos)
-            for simp, (n, v) in bucket.items():
+            for simp, (n, v, _) in bucket.items():
                 s = min(n + cn, v + cv) + extra
+                if s < scores.get(simp, 1e9):
+                    scores[simp] = s
+
+        def adjective(t, extra):
+            # Chinese names a quality by its adjective (善良 "kindhearted" for
+            # "kindness"): the adjective's adjective senses cost no more than
+            # the term's own words; its other senses (类 "kind; type") cost
+            # RELATED_POS_COST.
+            for simp, (n, v, a) in self.best.get(t, {}).items():
+                s = min(a, n + R.RELATED_POS_COST, v + R.RELATED_POS_COST) + extra
                 if s < scores.get(simp, 1e9):
                     scores[simp] = s
 
         merge(term, 0.0, None)
         backoff = R.BACKOFF_COST if scores and min(scores.values()) <= R.STRONG_SCORE else 0.0
+        quality = self.term_kind(term) == "n"
         for (t, pos), extra in sorted(self.relations(term).items(), key=lambda kv: (kv[1], kv[0][0])):
-            merge(t, extra + backoff, pos)
+            if quality and pos == "a":
+                adjective(t, extra)
+            else:
+                merge(t, extra + backoff, pos)
         # A compound whose last character, its head, is itself nearly as good
         # an answer is the more specific word (白雪 "snow" beside 雪).
         for w, s in list(scores.items()):

@@ -147,6 +147,10 @@ PROPER_SENSE_COST = 8.0
 # sense that links them.
 INFLECTION_COST, LEMMA_INFLECTION_COST = 4.0, 4.0
 VARIANT_COST, DERIVED_COST, SYNONYM_COST = 1.0, 5.0, 12.0
+# A noun naming a quality and its adjective are one word in Chinese: the
+# adjective's words (善良 "kindhearted" for "kindness", 永恒 "eternal" for
+# "eternity") cost this much, without BACKOFF_COST.
+ADJECTIVE_FORM_COST = 2.0
 SENSE_RANK_COST = 2.0
 # A related term reached as a verb (longing -> to long) or as a noun or
 # adjective (bravery -> brave) costs this much in its other senses.
