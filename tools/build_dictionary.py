@@ -724,6 +724,12 @@ class Lexicon(object):
                 adjective(t, extra)
             else:
                 merge(t, extra + backoff, pos)
+        # A word that is mostly a function word (地 the particle) owes its
+        # count to that use, not to the meaning of a noun, verb or adjective.
+        if self.term_kind(term) in ("n", "v", "a"):
+            for w in scores:
+                if self.jieba.get(w, (0, ""))[1].startswith(R.FUNCTION_TAGS):
+                    scores[w] += R.FUNCTION_TAG_COST
         # A compound whose last character, its head, is itself nearly as good
         # an answer is the more specific word (白雪 "snow" beside 雪).
         for w, s in list(scores.items()):

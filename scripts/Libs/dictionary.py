@@ -162,6 +162,14 @@ ROW_SPAN, RELATED_ROW_WORDS = 24.0, 20
 # its own scoring STRONG_SCORE or better (friendship has 友谊, so 朋友 for
 # "friend" stays behind).
 BACKOFF_COST, STRONG_SCORE = 4.0, -6.0
+# A word that jieba tags as a function word (conjunction, particle,
+# modal particle, interjection, onomatopoeia) costs this much for a noun,
+# verb or adjective: its count comes from that use (地 the particle for
+# "earth").  Adverbs, prepositions and numerals are left alone: jieba tags
+# so many words whose other uses are common (自然 "nature", 对 "right", 克
+# "gram", 几个 "several").
+FUNCTION_TAGS = ("c", "u", "y", "e", "o")
+FUNCTION_TAG_COST = 6.0
 
 
 def tokens(text):
