@@ -502,6 +502,14 @@ class Lexicon(object):
         non-verb and verb senses apart, and of its adjective senses
         (is_adjective)."""
         R = self.rules
+        # A word that gives a term in several qualified glosses ("(concept
+        # of) time; (duration of) time; (point in) time") holds all of its
+        # facets: the qualifiers cost nothing.
+        facets = {}
+        for word_id, _, _, core, qualified, _, _, _ in self.senses:
+            if len(core) == 1 and qualified:
+                key = (word_id, core[0])
+                facets[key] = facets.get(key, 0) + 1
         for word_id, bias, gloss, core, qualified, gi, si, verb in self.senses:
             simp, base, groups = self.words[word_id - 1][0], self.words[word_id - 1][3], \
                 self.words[word_id - 1][4]
@@ -513,6 +521,8 @@ class Lexicon(object):
                     continue
                 if cost == 0.0:
                     self.exact.add(t)
+                elif qualified and len(core) == 1 and facets.get((word_id, t), 0) >= 2:
+                    cost = 0.0
                 char_cost = self.char_meaning_cost(simp, t) if len(simp) == 1 else 0.0
                 score = char_cost + cost + bias + base + R.context_cost(
                     groups, gi, si, [t], len(simp) > 1, self.related_words(t))

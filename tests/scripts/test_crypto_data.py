@@ -112,6 +112,11 @@ RANKING = [
     ("luck",       {"幸运", "运气", "运", "好运"}, 3, "import"),
     ("hope",       {"希望"},             1, "import"),
     ("to water",   {"浇水", "浇", "浇灌"}, 1, "import"),
+    # words that give the term in several qualified glosses ("interest
+    # (desire to know about sth)", "interest (thing in which one is
+    # interested)") hold it in full
+    ("interest",   {"兴趣"},             1, "import"),
+    ("record",     {"记录"},             1, "import"),
 ]
 
 # Words that must not be among the first answers: senses where the English
@@ -375,7 +380,7 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 202, top-5 242 of 252; 18
+    floors hold it at what it reaches now (top-1 203, top-5 242 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
