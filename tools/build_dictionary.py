@@ -389,6 +389,7 @@ class Lexicon(object):
         self.exact = set()
         self._relations, self._related_words = {}, {}
         self._families, self._char_meaning, self._token_kinds = {}, {}, {}
+        self._noun_adjectives = None
         self._score_senses()
 
     # -- frequency ----------------------------------------------------------
@@ -650,6 +651,11 @@ class Lexicon(object):
                 add(base, "a", R.ADJECTIVE_FORM_COST)
             else:
                 add(base, None, R.DERIVED_COST)
+        if quality and wn.is_feeling(term):
+            # A feeling is named by its adjective too (sorrow: 悲伤 "sad;
+            # sorrowful").
+            for other in self.adjectives_of(term):
+                add(other, "a", R.FEELING_ADJECTIVE_COST)
         for other, relation, pos, rank in wn.related(term):
             extra = R.SENSE_RANK_COST * math.log2(1 + rank)
             if spelling_variant(term, other):
@@ -661,6 +667,16 @@ class Lexicon(object):
                                  else R.DERIVED_COST) + extra)
         self._relations[term] = out
         return out
+
+    def adjectives_of(self, noun):
+        """Adjectives made from the noun by a suffix (sorrow -> sorrowful,
+        joy -> joyful, joyous)."""
+        if self._noun_adjectives is None:
+            self._noun_adjectives = {}
+            for adjective in sorted(self.wn.lemmas["a"]):
+                for base in self.wn.derived_by_suffix(adjective):
+                    self._noun_adjectives.setdefault(base, []).append(adjective)
+        return self._noun_adjectives.get(noun, [])
 
     def verb_share(self, term):
         """How often the term is a verb (0..1): WordNet's tagged uses, or

@@ -151,6 +151,9 @@ VARIANT_COST, DERIVED_COST, SYNONYM_COST = 1.0, 5.0, 12.0
 # adjective's words (善良 "kindhearted" for "kindness", 永恒 "eternal" for
 # "eternity") cost this much, without BACKOFF_COST.
 ADJECTIVE_FORM_COST = 2.0
+# A feeling (WordNet's noun.feeling) is named by the adjective made from it
+# too: 悲伤 "sad; sorrowful" for "sorrow", 快乐 "joyful" for "joy".
+FEELING_ADJECTIVE_COST = 2.0
 SENSE_RANK_COST = 2.0
 # A related term reached as a verb (longing -> to long) or as a noun or
 # adjective (bravery -> brave) costs this much in its other senses.
