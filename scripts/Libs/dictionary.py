@@ -57,13 +57,14 @@ STOP_TOKENS = frozenset(
     "a an the to of and or in on at for with by from as is be sth sb s".split())
 
 # Notes that label a sense's register or field rather than qualify its
-# meaning, with the extra cost they give the sense.
+# meaning, with the extra cost they give the sense.  Colloquial words (爸爸
+# "(coll.) father; dad") are the everyday ones and cost nothing extra.
 LABEL_COSTS = {
     "literary": 8.0, "classical": 8.0, "archaic": 8.0, "old": 8.0, "arch.": 8.0,
     "in former times": 6.0, "bound form": 5.0, "idiom": 0.0, "proverb": 4.0,
     "saying": 2.0, "dialect": 4.0, "tw": 4.0, "hk": 4.0, "cantonese": 4.0,
     "slang": 12.0, "internet slang": 12.0, "vulgar": 6.0, "derog.": 4.0,
-    "coll.": 1.0, "fig.": 2.0, "lit. and fig.": 1.0, "lit.": 1.0, "onom.": 4.0,
+    "coll.": 0.0, "fig.": 2.0, "lit. and fig.": 1.0, "lit.": 1.0, "onom.": 4.0,
     "loanword": 1.0, "neologism": 2.0, "formal": 3.0, "honorific": 3.0,
     "humble": 3.0, "polite": 3.0, "name": 6.0, "surname": 20.0,
     "japanese surname": 20.0, "bird species of china": 6.0, "brand": 8.0,
