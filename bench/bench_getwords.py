@@ -34,6 +34,11 @@ HOSTILE = ['"', "'; DROP TABLE term; --", "NEAR(love water)", "love*", "a" * 100
 
 
 def load(data):
+    # The scripts import the settings table's module, which the build puts
+    # in the Libs folder beside the data folder.
+    libs = os.path.join(os.path.dirname(os.path.abspath(data)), "Libs")
+    if os.path.isdir(libs) and libs not in sys.path:
+        sys.path.insert(0, libs)
     spec = importlib.util.spec_from_file_location("crypto", os.path.join(ROOT, "scripts", "crypto.py"))
     crypto = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(crypto)

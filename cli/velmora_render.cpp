@@ -1,10 +1,12 @@
 // velmora-render: renders a text through an effect label exactly as the main
 // window does (its stored settings, then the options) and writes the label's
-// picture as a 24-bit BMP, or as a PNG when the output name ends in ".png"
-// (with --transparent, the back colour becomes transparency).
+// picture - at --scale times its size, rendered in bands - as a 24-bit BMP,
+// or as a PNG when the output name ends in ".png" (with --transparent, the
+// back colour becomes transparency; with --dpi, the resolution is written).
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +25,8 @@
 #include "platform/ini_file.h"
 #include "platform/png_io.h"
 #include "label.h"
+#include "label_picture.h"
+#include "platform/bmp_io.h"
 #include "platform/text.h"
 
 namespace {
@@ -37,7 +41,12 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  --font FACE            font face name (default \"MS Sans Serif\", GB2312 character set)\n"
-    "  --height PX            character height in pixels, 1..2000 (default 133)\n"
+    "  --height PX            character height in pixels, 1..12000 (default 133)\n"
+    "  --scale K              render the label at K times its size, 0.01..100: every length\n"
+    "                         of the effect grows with it (default 1); the picture may have\n"
+    "                         at most 268435456 pixels\n"
+    "  --dpi N                (PNG only) resolution written into the file, 1..100000 dots\n"
+    "                         per inch, so that other programs print it at that size\n"
     "  --quality LEVEL        high, normal, low or none (default high)\n"
     "  --color RRGGBB         text colour, hexadecimal (default: the window text colour)\n"
     "  --background RRGGBB    back colour of the label, hexadecimal (default FFFFFF)\n"
@@ -63,7 +72,9 @@ constexpr const char* kUsage =
     "The effect keys of --set, in the order of the INI form, with the range of each value\n"
     "(a value outside it is kept in the setting's own width, as the INI form does):\n";
 
-constexpr std::int32_t kMaxHeight = 2000;
+constexpr std::int32_t kMaxHeight = 12000;
+constexpr double kMinScale = 0.01, kMaxScale = 100;
+constexpr std::int32_t kMaxDpi = 100000;
 
 constexpr std::int32_t kMaxBorder = 2000;
 
@@ -118,6 +129,8 @@ struct Options {
   TAlignment align = taLeftJustify;
   TTextLayout layout = tlTop;
   bool transparent = false;
+  double scale = 1;
+  std::int32_t dpi = 0;  // 0: none written
   std::string text;
   std::string output;
 };
@@ -144,6 +157,13 @@ TColor ParseColor(std::string_view option, std::string_view v) {
   if (hex.size() != 6 || ec != std::errc() || end != hex.data() + hex.size())
     throw UsageError{std::string(option) + ": not a colour RRGGBB: '" + std::string(v) + "'"};
   return RGBToColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// A real number as the help shows it: "100", "0.01".
+std::string FormatReal(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 // A whole decimal number in lo..hi.
@@ -180,6 +200,18 @@ std::pair<std::string, std::string> ParseSet(std::string_view v) {
   std::int32_t unused = 0;
   if (!TryStrToInt(value, unused)) throw UsageError{"--set " + std::string(row->Key) + ": not a number: '" + value + "'"};
   return {row->Key, value};
+}
+
+// A decimal number in lo..hi ("2", "2.5", "0.25").
+double ParseReal(std::string_view option, std::string_view v, double lo, double hi) {
+  double n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n, std::chars_format::fixed);
+  if (ec != std::errc() || end != v.data() + v.size() || v.empty() || !std::isfinite(n))
+    throw UsageError{std::string(option) + ": not a number: '" + std::string(v) + "'"};
+  if (n < lo || n > hi)
+    throw UsageError{std::string(option) + ": " + std::string(v) + " is outside " + FormatReal(lo) + ".." +
+                     FormatReal(hi)};
+  return n;
 }
 
 void ParseSize(std::string_view v, Options& o) {
@@ -247,6 +279,9 @@ const ValueOption kValueOptions[] = {
        o.layout = static_cast<TTextLayout>(ParseChoice(n, v, kLayoutNames));
      }},
     {"--save-effect", [](Options& o, std::string_view, std::string_view v) { o.saveEffectFile = std::string(v); }},
+    {"--scale",
+     [](Options& o, std::string_view n, std::string_view v) { o.scale = ParseReal(n, v, kMinScale, kMaxScale); }},
+    {"--dpi", [](Options& o, std::string_view n, std::string_view v) { o.dpi = ParseNumber(n, v, 1, kMaxDpi); }},
 };
 
 // True when the file name ends in ".png", in any case.
@@ -301,6 +336,8 @@ bool ParseArguments(int argc, char** argv, Options& o) {
   if (o.output.empty()) throw UsageError{"OUTPUT is empty"};
   if (o.transparent && !IsPngName(o.output))
     throw UsageError{"--transparent needs a PNG output (a name ending in .png), not '" + o.output + "'"};
+  if (o.dpi > 0 && !IsPngName(o.output))
+    throw UsageError{"--dpi needs a PNG output (a name ending in .png), not '" + o.output + "'"};
   return true;
 }
 
@@ -328,9 +365,10 @@ void ApplyEffectOptions(const Options& o, TFxEffect& effect) {
   }
 }
 
-// Renders the text with a label holding the main window's stored settings
-// changed by the options; one rendering once everything is set.
-std::unique_ptr<TFxLabel> Render(const Options& o) {
+// A label holding the main window's stored settings changed by the options.
+// It does not render itself: its picture is rendered once, at the scale,
+// from the settings (label_picture.h).
+std::unique_ptr<TFxLabel> MakeLabel(const Options& o) {
   auto label = std::make_unique<TFxLabel>();
   label->IncludeState(csUpdating);
   ApplyMainLabelSettings(*label);
@@ -368,8 +406,6 @@ std::unique_ptr<TFxLabel> Render(const Options& o) {
     ini.UpdateFile();
   }
 
-  label->ExcludeState(csUpdating);
-  label->Reset();
   return label;
 }
 
@@ -386,20 +422,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-render: %s\nTry 'velmora-render --help' for usage.\n", e.message.c_str());
     return 2;
   }
-  std::unique_ptr<TFxLabel> label;
+  std::unique_ptr<TBitmap> picture;
   try {
-    label = Render(options);
+    const std::unique_ptr<TFxLabel> label = MakeLabel(options);
+    picture = RenderLabelPicture(*label, TLabelPictureOptions{options.scale, options.transparent});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora-render: %s\n", e.what());
     return 1;
   }
   try {
     if (!IsPngName(options.output))
-      label->SaveToFile(options.output);
-    else if (options.transparent)
-      SavePngFile(*label->TransparentPicture(), options.output);
+      SaveBmp24File(*picture, options.output);
     else
-      SavePngFile(label->Bitmap(), options.output);
+      SavePngFile(*picture, options.output, options.dpi);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmora-render: cannot write '%s': %s\n", options.output.c_str(), e.what());
     return 1;

@@ -7,6 +7,7 @@
 #include "fx_font.h"
 #include "platform/graphic.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -26,20 +27,6 @@ void TFxBlend::Assign(const TPersistent* Source) {
 }
 
 TCanvas* TFxBlend::OwnerCanvas() const { return OwnerFont_ ? OwnerFont_->Canvas : nullptr; }
-
-// WorkBmp becomes the mask's size and receives the background: a solid owner
-// brush fills it with the brush colour, any other style copies the owner
-// canvas under the mask rectangle (clipped; uncovered parts never reach the
-// canvas because the final copy is clipped the same way).
-void TFxBlend::BringBackground(TCanvas& Owner, std::int32_t X, std::int32_t Y, const TFxMask& Mask) {
-  WorkBmp_->SetSize(Mask.Width(), Mask.Height());
-  TCanvas& work = WorkBmp_->Canvas();
-  work.Brush = Owner.Brush;
-  if (work.Brush.Style == bsSolid)
-    work.FillRect(Rect(0, 0, Mask.Width(), Mask.Height()));
-  else
-    work.BitBlt(0, 0, Mask.Width(), Mask.Height(), Owner, X, Y);
-}
 
 namespace {
 
@@ -133,38 +120,69 @@ void BlendRow(const std::uint8_t* m, std::uint8_t* px, const std::uint8_t* fore,
 
 }  // namespace
 
-void TFxBlend::Blend(std::int32_t X, std::int32_t Y, TColor Color, std::uint8_t Alpha, const TFxMask& Mask) {
+void TFxBlend::Paint(std::int32_t X, std::int32_t Y, std::uint32_t F, const TFxMask& Mask, const std::uint8_t* Pattern,
+                     std::int32_t ForeFirstRow) {
   TCanvas* owner = OwnerCanvas();
-  if (!owner) return;
-  const TRGB rgb = ColorToRGB(Color);
-  const std::uint32_t F = AlphaFactor(Alpha);
-  BringBackground(*owner, X, Y, Mask);
+  const TBitmap* target = owner ? owner->Target() : nullptr;
+  if (!target) return;
+  // The part of the mask that lands on the target (and, for BlendEx, that
+  // ForeBmp holds); nothing else can reach the canvas.
+  const std::int64_t x0 = std::max<std::int64_t>(0, -std::int64_t{X});
+  const std::int64_t x1 = std::min<std::int64_t>(Mask.Width(), std::int64_t{target->Width()} - X);
+  std::int64_t y0 = std::max<std::int64_t>(0, -std::int64_t{Y});
+  std::int64_t y1 = std::min<std::int64_t>(Mask.Height(), std::int64_t{target->Height()} - Y);
+  if (!Pattern) {
+    y0 = std::max<std::int64_t>(y0, ForeFirstRow);
+    y1 = std::min<std::int64_t>(y1, std::int64_t{ForeFirstRow} + ForeBmp_->Height());
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  const auto w = static_cast<std::int32_t>(x1 - x0), h = static_cast<std::int32_t>(y1 - y0);
+  const auto left = static_cast<std::int32_t>(X + x0), top = static_cast<std::int32_t>(Y + y0);
+
+  // WorkBmp receives the background: a solid owner brush fills it with the
+  // brush colour, any other style copies the owner canvas under it.
+  WorkBmp_->SetSize(w, h);
+  TCanvas& work = WorkBmp_->Canvas();
+  work.Brush = owner->Brush;
+  if (work.Brush.Style == bsSolid)
+    work.FillRect(Rect(0, 0, w, h));
+  else
+    work.BitBlt(0, 0, w, h, *owner, left, top);
   // F = 0 makes every weight 0: the background is the result.
   if (F != 0) {
-    // The colour as 16 pixels (48 bytes, blue, green, red), the target of
-    // every block.
-    std::uint8_t pattern[kBlockPixels * 3];
-    for (std::int32_t i = 0; i < kBlockPixels; ++i)
-      pattern[3 * i] = rgb.b, pattern[3 * i + 1] = rgb.g, pattern[3 * i + 2] = rgb.r;
-    for (std::int32_t y = 0; y < Mask.Height(); ++y)
-      BlendRow(Mask.ScanLine(y), WorkBmp_->ScanLine(y), nullptr, pattern, Mask.Width(), F);
+    for (std::int32_t y = 0; y < h; ++y) {
+      const auto row = static_cast<std::int32_t>(y0 + y);
+      const std::uint8_t* fore = Pattern ? nullptr : ForeBmp_->ScanLine(row - ForeFirstRow) + x0 * 3;
+      BlendRow(Mask.ScanLine(row) + x0, WorkBmp_->ScanLine(y), fore, Pattern, w, F);
+    }
   }
-  owner->BitBlt(X, Y, Mask.Width(), Mask.Height(), WorkBmp_->Canvas(), 0, 0);
+  owner->BitBlt(left, top, w, h, work, 0, 0);
+}
+
+void TFxBlend::Blend(std::int32_t X, std::int32_t Y, TColor Color, std::uint8_t Alpha, const TFxMask& Mask) {
+  if (!OwnerCanvas()) return;
+  const TRGB rgb = ColorToRGB(Color);
+  // The colour as 16 pixels (48 bytes, blue, green, red), the target of
+  // every block.
+  std::uint8_t pattern[kBlockPixels * 3];
+  for (std::int32_t i = 0; i < kBlockPixels; ++i)
+    pattern[3 * i] = rgb.b, pattern[3 * i + 1] = rgb.g, pattern[3 * i + 2] = rgb.r;
+  Paint(X, Y, AlphaFactor(Alpha), Mask, pattern, 0);
 }
 
 void TFxBlend::BlendEx(std::int32_t X, std::int32_t Y, std::uint8_t Alpha, const TFxMask& Mask) {
-  TCanvas* owner = OwnerCanvas();
-  if (!owner) return;
-  if (ForeBmp_->Width() != Mask.Width() || ForeBmp_->Height() != Mask.Height() || ForeBmp_->PixelFormat() != pf24bit)
+  if (!OwnerCanvas()) return;
+  if (ForeBmp_->Height() != Mask.Height()) throw EInvalidForeBmp();
+  BlendExRows(X, Y, Alpha, Mask, 0);
+}
+
+void TFxBlend::BlendExRows(std::int32_t X, std::int32_t Y, std::uint8_t Alpha, const TFxMask& Mask,
+                           std::int32_t FirstRow) {
+  if (!OwnerCanvas()) return;
+  if (ForeBmp_->Width() != Mask.Width() || ForeBmp_->PixelFormat() != pf24bit || FirstRow < 0 ||
+      std::int64_t{FirstRow} + ForeBmp_->Height() > Mask.Height())
     throw EInvalidForeBmp();
-  const std::uint32_t F = AlphaFactor(Alpha);
-  BringBackground(*owner, X, Y, Mask);
-  // F = 0 makes every weight 0: the background is the result.
-  if (F != 0) {
-    for (std::int32_t y = 0; y < Mask.Height(); ++y)
-      BlendRow(Mask.ScanLine(y), WorkBmp_->ScanLine(y), ForeBmp_->ScanLine(y), nullptr, Mask.Width(), F);
-  }
-  owner->BitBlt(X, Y, Mask.Width(), Mask.Height(), WorkBmp_->Canvas(), 0, 0);
+  Paint(X, Y, AlphaFactor(Alpha), Mask, nullptr, FirstRow);
 }
 
 void StretchDrawGraphic(TCanvas& Canvas, const TRect& Rect, const TGraphic& Graphic, TColor BackColor) {

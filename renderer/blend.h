@@ -39,7 +39,8 @@ class TFxBlend : public TPersistent {
 
   // Per-pixel colours for BlendEx (filled by the text engine).
   TBitmap& ForeBmp() const { return *ForeBmp_; }
-  // Composition surface; its content between calls means nothing.
+  // Composition surface (the part of the mask that reaches the canvas); its
+  // content between calls means nothing.
   TBitmap& WorkBmp() const { return *WorkBmp_; }
 
   // Paints Mask in Color at opacity Alpha percent with its top-left pixel at
@@ -48,10 +49,20 @@ class TFxBlend : public TPersistent {
   // As Blend with each pixel's colour taken from ForeBmp; EInvalidForeBmp
   // (nothing drawn) unless ForeBmp is 24-bit and exactly the mask's size.
   void BlendEx(std::int32_t X, std::int32_t Y, std::uint8_t Alpha, const TFxMask& Mask);
+  // BlendEx of the mask rows FirstRow .. FirstRow + ForeBmp height - 1 only,
+  // ForeBmp holding the colours of just those rows (a picture rendered in
+  // bands); EInvalidForeBmp unless ForeBmp is 24-bit, as wide as the mask
+  // and its rows lie inside the mask.
+  void BlendExRows(std::int32_t X, std::int32_t Y, std::uint8_t Alpha, const TFxMask& Mask, std::int32_t FirstRow);
 
  private:
   TCanvas* OwnerCanvas() const;
-  void BringBackground(TCanvas& Owner, std::int32_t X, std::int32_t Y, const TFxMask& Mask);
+  // The blend of both: the part of the mask rectangle that lands on the
+  // owner's target is composed on WorkBmp and copied back. Colours come from
+  // Pattern (48 bytes, one colour) or, when it is null, from ForeBmp, which
+  // holds mask rows from ForeFirstRow on.
+  void Paint(std::int32_t X, std::int32_t Y, std::uint32_t F, const TFxMask& Mask, const std::uint8_t* Pattern,
+             std::int32_t ForeFirstRow);
 
   std::unique_ptr<TBitmap> ForeBmp_;
   std::unique_ptr<TBitmap> WorkBmp_;

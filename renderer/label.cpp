@@ -21,55 +21,6 @@ void CheckRenderArea(std::int64_t W, std::int64_t H, const char* what) {
                     " pixels is too large to render");
 }
 
-// X of a text W wide in a client CW wide: left Border, right CW - Border - W,
-// centred (CW - W) div 2 (Border ignored).
-std::int64_t AlignedX(TAlignment Alignment, std::int64_t CW, std::int64_t Border, std::int64_t W) {
-  switch (Alignment) {
-    case taRightJustify: return CW - Border - W;
-    case taCenter: return (CW - W) / 2;
-    default: return Border;
-  }
-}
-
-// Y of a text H high in a client CH high: top Border, bottom CH - Border - H,
-// centred (CH - H) div 2.
-std::int64_t LayoutY(TTextLayout Layout, std::int64_t CH, std::int64_t Border, std::int64_t H) {
-  switch (Layout) {
-    case tlBottom: return CH - Border - H;
-    case tlCenter: return (CH - H) / 2;
-    default: return Border;
-  }
-}
-
-// One pixel of the transparent picture from the same pixel rendered over
-// black (k) and over white (w). A colour c laid with opacity a over a
-// background v gives v + (c - v) x a / 255, so w - k = 255 - a in every
-// channel and k = c x a / 255. The channels' differences agree up to the
-// blends' rounding; their middle value gives a, so that the picture laid
-// over any background is within about one level of the rendering over it.
-// Colours are rounded to nearest and not premultiplied; a = 0 gives
-// transparent black.
-void UnmixPixel(const std::uint8_t* k, const std::uint8_t* w, std::uint8_t* dst) {
-  int lo = 255, hi = 0;
-  for (int c = 0; c < 3; ++c) {
-    const int d = std::clamp(w[c] - k[c], 0, 255);
-    lo = std::min(lo, d);
-    hi = std::max(hi, d);
-  }
-  const int a = 255 - (lo + hi + 1) / 2;
-  dst[3] = static_cast<std::uint8_t>(a);
-  // Most pixels are the plain background or fully covered text.
-  if (a == 0) {
-    dst[0] = dst[1] = dst[2] = 0;
-    return;
-  }
-  if (a == 255) {
-    std::memcpy(dst, k, 3);
-    return;
-  }
-  for (int c = 0; c < 3; ++c) dst[c] = static_cast<std::uint8_t>(std::min(255, (k[c] * 255 + a / 2) / a));
-}
-
 }  // namespace
 
 TFxLabel::TFxLabel(TControlHost* Host) : TFxGraphicControl(Host) {
@@ -119,8 +70,7 @@ TPoint TFxLabel::Layout(std::int32_t& W, std::int32_t& H) {
     if (align == alNone || align == alTop || align == alBottom)
       SetClientHeight(SaturateInt32(std::min<std::int64_t>(H + border2, MaxControlExtent)));
   }
-  return TPoint{SaturateInt32(AlignedX(effect_->Alignment(), ClientWidth(), Border(), W)),
-                SaturateInt32(LayoutY(effect_->Layout(), ClientHeight(), Border(), H))};
+  return PlaceText(effect_->Alignment(), effect_->Layout(), ClientWidth(), ClientHeight(), Border(), W, H);
 }
 
 void TFxLabel::DrawToBitmap() {
@@ -170,6 +120,16 @@ void TFxLabel::DrawTransparent() {
   engine.TextOut(pos.X, pos.Y, caption_);
 }
 
+TPoint PlaceText(TAlignment Alignment, TTextLayout Layout, std::int64_t CW, std::int64_t CH, std::int64_t Border,
+                 std::int64_t W, std::int64_t H) {
+  std::int64_t x = Border, y = Border;
+  if (Alignment == taRightJustify) x = CW - Border - W;
+  if (Alignment == taCenter) x = (CW - W) / 2;
+  if (Layout == tlBottom) y = CH - Border - H;
+  if (Layout == tlCenter) y = (CH - H) / 2;
+  return TPoint{SaturateInt32(x), SaturateInt32(y)};
+}
+
 void TFxLabel::SaveToFile(const std::string& FileName) const { SaveBmp24File(*bitmap_, FileName); }
 
 std::unique_ptr<TBitmap> TFxLabel::TransparentPicture() {
@@ -196,7 +156,7 @@ std::unique_ptr<TBitmap> TFxLabel::TransparentPicture() {
     const std::uint8_t* kRow = overBlack.ScanLine(y);
     const std::uint8_t* wRow = overWhite.ScanLine(y);
     std::uint8_t* dstRow = picture->ScanLine(y);
-    for (std::int32_t x = 0; x < width; ++x, kRow += 3, wRow += 3, dstRow += 4) UnmixPixel(kRow, wRow, dstRow);
+    for (std::int32_t x = 0; x < width; ++x, kRow += 3, wRow += 3, dstRow += 4) UnmixOverBlackAndWhite(kRow, wRow, dstRow);
   }
   return picture;
 }

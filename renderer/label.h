@@ -61,6 +61,10 @@ class TFxLabel : public TFxGraphicControl {
 
   // Number of renderings (DrawToBitmap and DrawTransparent) so far.
   std::int64_t RenderCount() const { return renderCount_; }
+  // The random state the last opaque rendering started its text from (null
+  // before the first): a picture of the label drawn from it shows the same
+  // noise and spray.
+  const TRandomState* TextRandomState() const { return rendered_ ? &textRandom_ : nullptr; }
 
  private:
   // Measure (W x H), auto-size, and the text position for that size.
@@ -79,6 +83,13 @@ class TFxLabel : public TFxGraphicControl {
   TPoint textPos_{};
   TRandomState textRandom_{};
 };
+
+// Where a W x H text lies in a CW x CH client with Border, as the label
+// places its caption: X by Alignment (left Border, right CW - Border - W,
+// centred (CW - W) div 2), Y by Layout (top Border, bottom CH - Border - H,
+// centred (CH - H) div 2); centring ignores Border.
+TPoint PlaceText(TAlignment Alignment, TTextLayout Layout, std::int64_t CW, std::int64_t CH, std::int64_t Border,
+                 std::int64_t W, std::int64_t H);
 
 // The main window's label as stored in its form: 133 x 161, own colour and
 // font, caption "国", GB2312 "MS Sans Serif" at character height 133 in the

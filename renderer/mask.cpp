@@ -18,6 +18,7 @@
 #include "fx_font.h"
 #include "platform/text.h"
 #include "platform/text_p.h"
+#include "render_progress.h"
 
 namespace {
 
@@ -35,8 +36,16 @@ TLogFont ScaledLogFont(const TLogFont& lf, std::int32_t scale) {
   return scaled;
 }
 
-// Largest supersampled grey image a mask may use (1 GiB, as for a bitmap).
-constexpr std::int64_t kMaxGrayBytes = std::int64_t{1} << 30;
+// Largest coverage buffer a mask may hold (1 GiB, as for a bitmap).
+constexpr std::int64_t kMaxMaskBytes = std::int64_t{1} << 30;
+
+// The supersampled grey image is drawn and reduced in bands of whole mask
+// rows of about this size, so a large mask needs no more than one band of
+// it at a time. A grey image up to this size is one band: its text is drawn
+// once, exactly as one text output gives it. (Drawn in bands, the platform
+// rasteriser may decide a few thin-stroke dropout pixels differently, about
+// one in a million.)
+constexpr std::int64_t kGrayBandBytes = std::int64_t{64} << 20;
 
 // Escapement (tenths of a degree) in radians.
 inline double EscapementAngle(const TLogFont& lf) { return lf.Escapement * std::numbers::pi / 1800.0; }
@@ -274,7 +283,25 @@ void TFxMask::TextExtentEx(std::u16string_view Text, TPoint& Origin, TSize& Exte
 
 void TFxMask::DrawMask(std::u16string_view Text) { DrawMaskEx(Text, TextExtent(Text), TPoint{0, 0}); }
 
-void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) {
+void TFxMask::BaselineOrigin(std::u16string_view Text, double& X, double& Y) {
+  X = Y = 0;
+  TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
+  if (!canvas) return;
+  const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
+  const double angle = EscapementAngle(lf);
+  // The reference point (the top-left of the line box) and, turned with the
+  // text, the ascent down from it to the baseline (as the text output does).
+  TPoint origin{0, 0};
+  if (angle != 0) {
+    TSize unused;
+    TextExtentEx(Text, origin, unused);
+  }
+  const double ascent = GetTextMetrics(lf).Ascent;
+  X = static_cast<double>(origin.X) * Scale_ + ascent * std::sin(angle);
+  Y = static_cast<double>(origin.Y) * Scale_ + ascent * std::cos(angle);
+}
+
+void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin, TPoint Shift) {
   TCanvas* canvas = OwnerFont_ ? OwnerFont_->Canvas : nullptr;
   if (!canvas) return;
   // An empty extent gives an empty mask; there is nothing to rasterise. A
@@ -287,21 +314,20 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
     Data_.clear();
     return;
   }
+  const std::int64_t grayWidth = static_cast<std::int64_t>(Extent.cx) * Scale_;
+  const std::int64_t grayHeight = static_cast<std::int64_t>(Extent.cy) * Scale_;
+  if (grayWidth > std::numeric_limits<std::int32_t>::max() || grayHeight > std::numeric_limits<std::int32_t>::max() ||
+      static_cast<std::int64_t>(AlignedBytesPerLine(Extent.cx)) * Extent.cy > kMaxMaskBytes)
+    throw Exception("Out of memory: a mask of " + std::to_string(Extent.cx) + " x " + std::to_string(Extent.cy) +
+                    " pixels is too large");
   Width_ = Extent.cx;
   Height_ = Extent.cy;
-  const std::int64_t grayWidth = static_cast<std::int64_t>(Width_) * Scale_;
-  const std::int64_t grayHeight = static_cast<std::int64_t>(Height_) * Scale_;
-  if (grayWidth > std::numeric_limits<std::int32_t>::max() || grayHeight > std::numeric_limits<std::int32_t>::max())
-    throw std::bad_alloc();
   const std::int32_t grayStride = AlignedBytesPerLine(static_cast<std::int32_t>(grayWidth));
-  if (static_cast<std::int64_t>(grayStride) * grayHeight > kMaxGrayBytes)
-    throw Exception("Out of memory: a mask of " + std::to_string(Width_) + " x " + std::to_string(Height_) +
-                    " pixels is too large");
 
   const TLogFont lf = ScaledLogFont(canvas->Font.LogFont(), Scale_);
   const double angle = EscapementAngle(lf);
-  std::int64_t x = static_cast<std::int64_t>(Origin.X) * Scale_;
-  std::int64_t y = static_cast<std::int64_t>(Origin.Y) * Scale_;
+  std::int64_t x = static_cast<std::int64_t>(Origin.X) * Scale_ + Shift.X;
+  std::int64_t y = static_cast<std::int64_t>(Origin.Y) * Scale_ + Shift.Y;
   if (angle != 0) {
     TPoint rotated{0, 0};
     TSize unused;
@@ -310,35 +336,44 @@ void TFxMask::DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) 
     y += static_cast<std::int64_t>(rotated.Y) * Scale_;
   }
 
-  // The text in white on black at Scale times the size, exactly
-  // grayWidth x grayHeight pixels large (its placement is taken from the
-  // bottom edge, so the size must not vary).
-  GrayScratch& scratch = Scratch();
-  TGraySurface gray;
-  gray.Data = scratch.Acquire(static_cast<std::size_t>(grayStride) * static_cast<std::size_t>(grayHeight));
-  gray.Stride = grayStride;
-  gray.Width = grayWidth;
-  gray.Height = grayHeight;
-  TextOutGray(gray, SaturateInt32(x), SaturateInt32(y), lf, Text);
-
   GrayBytesPerLine_ = grayStride;
   BytesPerLine_ = AlignedBytesPerLine(Width_);
   Data_.resize(static_cast<std::size_t>(BytesPerLine_) * static_cast<std::size_t>(Height_));
 
-  // Reduce each band of Scale grey rows into one mask row, then clear what
-  // the text wrote in it. A band without ink reduces to 0 in every quality.
-  for (std::int32_t row = 0; row < Height_; ++row) {
-    std::uint8_t* dst = BufferScanLine(row, Data_.data());
-    const std::int64_t top = static_cast<std::int64_t>(row) * Scale_, bottom = top + Scale_ - 1;
-    if (bottom < gray.FirstRow || top > gray.LastRow) {
-      std::memset(dst, 0, static_cast<std::size_t>(Width_));
-      continue;
+  // The text in white on black at Scale times the size, on an image exactly
+  // grayWidth x grayHeight pixels large (its placement is taken from the
+  // bottom edge, so the size must not vary), drawn band by band.
+  const std::int64_t bandRowBytes = static_cast<std::int64_t>(grayStride) * Scale_;
+  const std::int32_t bandMaskRows =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(kGrayBandBytes / bandRowBytes, 1, Height_));
+  GrayScratch& scratch = Scratch();
+  for (std::int32_t first = 0; first < Height_; first += bandMaskRows) {
+    const std::int32_t last = std::min(Height_, first + bandMaskRows);  // one past the band's last mask row
+    TGraySurface gray;
+    gray.Top = static_cast<std::int64_t>(first) * Scale_;
+    gray.Rows = static_cast<std::int64_t>(last - first) * Scale_;
+    gray.Data = scratch.Acquire(static_cast<std::size_t>(grayStride) * static_cast<std::size_t>(gray.Rows));
+    gray.Stride = grayStride;
+    gray.Width = grayWidth;
+    gray.Height = grayHeight;
+    TextOutGray(gray, SaturateInt32(x), SaturateInt32(y), lf, Text);
+
+    // Reduce each run of Scale grey rows into one mask row, then clear what
+    // the text wrote in it. A run without ink reduces to 0 in every quality.
+    for (std::int32_t row = first; row < last; ++row) {
+      std::uint8_t* dst = BufferScanLine(row, Data_.data());
+      const std::int64_t top = static_cast<std::int64_t>(row) * Scale_, bottom = top + Scale_ - 1;
+      if (bottom < gray.FirstRow || top > gray.LastRow) {
+        std::memset(dst, 0, static_cast<std::size_t>(Width_));
+        continue;
+      }
+      std::uint8_t* run = gray.Data + (top - gray.Top) * grayStride;
+      ReduceGray(Quality_, run, grayStride, Width_, 1, dst, BytesPerLine_);
+      for (std::int64_t r = std::max(top, gray.FirstRow); r <= std::min(bottom, gray.LastRow); ++r)
+        std::memset(gray.Data + (r - gray.Top) * grayStride, 0, static_cast<std::size_t>(grayWidth));
     }
-    std::uint8_t* band = gray.Data + top * grayStride;
-    ReduceGray(Quality_, band, grayStride, Width_, 1, dst, BytesPerLine_);
-    for (std::int64_t r = std::max(top, gray.FirstRow); r <= std::min(bottom, gray.LastRow); ++r)
-      std::memset(gray.Data + r * grayStride, 0, static_cast<std::size_t>(grayWidth));
+    scratch.Release();
+    RenderCheckpoint(last, Height_);
   }
-  scratch.Release();
 }
 

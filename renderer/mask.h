@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -86,7 +87,14 @@ class TFxMask : public TPersistent {
   // drawn at Origin. An extent without height or with a negative width gives
   // an empty mask; one of width 0 keeps its rows (0 x cy). Without owner
   // canvas nothing changes.
-  void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin);
+  void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin) { DrawMaskEx(Text, Extent, Origin, {0, 0}); }
+  // As DrawMaskEx with the text moved by Shift supersampled pixels (the text
+  // engine puts a text drawn at a render scale where the screen's lies).
+  void DrawMaskEx(std::u16string_view Text, TSize Extent, TPoint Origin, TPoint Shift);
+  // Where DrawMask puts the left end of Text's baseline, in supersampled
+  // pixels from the mask's top-left corner, X right and Y down; (0, 0)
+  // without owner canvas.
+  void BaselineOrigin(std::u16string_view Text, double& X, double& Y);
   // Size of Text in target pixels with the owner canvas font at this Scale
   // (rotated bounding box for a font with escapement); (0, 0) without canvas.
   TSize TextExtent(std::u16string_view Text);
@@ -102,11 +110,31 @@ class TFxMask : public TPersistent {
 
   // Filters: change the content in place, keep the size.
   // Every interior pixel becomes its edge strength; border pixels stay.
-  void Outline();
+  void Outline() { Outline(1); }
+  // As Outline with the differences taken Reach pixels apart (a band Reach
+  // times as wide); the Reach outermost rows and columns keep their values
+  // and a mask with fewer than 2 Reach + 1 rows or columns is not changed.
+  void Outline(std::int32_t Reach);
   // One 5 x 5 box blur mixed with the old value by Amount percent (> 100 acts as 100).
-  void Blur(std::uint8_t Amount);
+  void Blur(std::uint8_t Amount) { Blur(Amount, 5); }
+  // As Blur with a Size x Size box (Size odd; an even Size counts as Size + 1,
+  // at most 4095): the average rounded to nearest, taps clamped to the mask
+  // as for the 5 x 5 box.
+  void Blur(std::uint8_t Amount, std::int32_t Size);
+  // As Blur with boxes of the given sizes one after the other, each average
+  // rounded, and the result mixed with the old value by Amount once (a
+  // small box after a wide one softens the wide box's edges). One size is
+  // Blur(Amount, Size); none changes nothing.
+  void Blur(std::uint8_t Amount, std::span<const std::int32_t> Sizes);
   // Each pixel takes a random pixel up to Amount away; EInvalidLine on 0 rows.
-  void Spray(std::int32_t Amount);
+  void Spray(std::int32_t Amount) { Spray(Amount, Width_, Height_); }
+  // Spray on a grid of BlocksX x BlocksY blocks (column x lies in block
+  // x * BlocksX div Width, rows alike; each count is cut to 1..the mask's
+  // side): each block draws its displacement as one pixel of Spray does, in
+  // the same order, and every pixel of the block takes the pixel displaced
+  // by that many blocks' widths (rounded) - the spray of a BlocksX x BlocksY
+  // mask, enlarged. A grid of the mask's own size is Spray itself.
+  void Spray(std::int32_t Amount, std::int32_t BlocksX, std::int32_t BlocksY);
   // Reverses each row left to right.
   void HorzMirror();
   // Reverses the order of the rows (padding moves with them).

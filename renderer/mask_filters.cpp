@@ -2,11 +2,13 @@
 // on the coverage buffer alone and keep the mask's size.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "mask.h"
 #include "platform/random.h"
+#include "render_progress.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +19,11 @@ namespace {
 // Largest spray amount whose 2d still fits a 32-bit Random argument; any
 // larger displacement is clamped to the mask anyway.
 constexpr std::int32_t kMaxSprayAmount = 0x3FFFFFFF;
+
+// Largest outline reach and blur box: far beyond any mask that can be
+// rendered (a box's sums of 255 * size^2 must fit 32 bits).
+constexpr std::int32_t kMaxOutlineReach = 1 << 20;
+constexpr std::int32_t kMaxBlurSize = 4095;
 
 // Rows of horizontal sums kept by Blur: a power of two of at least the six
 // rows r - 3..r + 2 that one output row touches.
@@ -98,34 +105,122 @@ void BlurRow(std::uint8_t* dst, std::uint16_t* acc, const std::uint16_t* enter, 
   }
 }
 
+// Row pointer r (0 = top) of a mask's buffer.
+inline std::uint8_t* RowOf(const TFxMask& mask, std::uint8_t* data, std::int32_t r) { return mask.BufferScanLine(r, data); }
+
+// The Size x Size box blur (Size odd, 7 or more, or 3) done as the 5 x 5 one
+// below: horizontal sums of each row over the row with (Size - 1) / 2
+// copies of each edge pixel added on either side, and per-column running
+// sums of the rows in the window, rows clamped the same way. The ring keeps
+// the horizontal sums of the Size + 1 rows a window and the leaving row
+// span (or of all rows, when there are fewer). S <= 255 * Size^2 fits 32 bits (kMaxBlurSize); b = [S / Size^2]
+// (Size^2 is odd: no ties).
+void BlurBox(const TFxMask& mask, std::uint8_t* data, std::uint32_t f, std::int32_t size) {
+  const std::int32_t w = mask.Width(), h = mask.Height(), R = (size - 1) / 2;
+  const std::size_t n = static_cast<std::size_t>(w);
+  // Rows are clamped into the mask, so no more than its height are ever
+  // kept at once.
+  std::int32_t ringRows = 1;
+  while (ringRows < std::min(size + 1, h)) ringRows *= 2;
+  std::vector<std::uint32_t> ring(static_cast<std::size_t>(ringRows) * n);
+  std::vector<std::uint32_t> acc(n, 0);
+  std::vector<std::uint8_t> padded(n + 2 * static_cast<std::size_t>(R));
+  const std::uint32_t area = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size);
+  // Dividing by multiplying: a quotient q = (S + area / 2) / area that is
+  // not whole lies at least 1 / area (> 2^-24) below the next whole number,
+  // far more than the reciprocal's excess of 2^-40 q (q <= 255) moves it;
+  // that excess, far above the product's rounding, keeps a whole q whole.
+  const double reciprocal = (1.0 + std::ldexp(1.0, -40)) / area;
+  auto sums = [&](std::int32_t r) { return ring.data() + static_cast<std::size_t>(r & (ringRows - 1)) * n; };
+  auto sumRow = [&](std::int32_t r) {
+    const std::uint8_t* src = RowOf(mask, data, r);
+    std::fill_n(padded.begin(), R, src[0]);
+    std::copy_n(src, w, padded.begin() + R);
+    std::fill_n(padded.begin() + R + w, R, src[w - 1]);
+    std::uint32_t* out = sums(r);
+    std::uint32_t s = 0;
+    for (std::int32_t i = 0; i < size; ++i) s += padded[static_cast<std::size_t>(i)];
+    out[0] = s;
+    for (std::size_t x = 1; x < n; ++x) {
+      s += padded[x + static_cast<std::size_t>(size) - 1];
+      s -= padded[x - 1];
+      out[x] = s;
+    }
+  };
+  for (std::int32_t r = 0; r <= std::min(R, h - 1); ++r) sumRow(r);
+  for (std::int32_t j = -R; j <= R; ++j) {
+    const std::uint32_t* s = sums(std::clamp(j, 0, h - 1));
+    for (std::size_t x = 0; x < n; ++x) acc[x] += s[x];
+  }
+  for (std::int32_t r = 0; r < h; ++r) {
+    if (r > 0) {
+      if (r + R < h) sumRow(r + R);
+      const std::uint32_t* enter = sums(std::min(r + R, h - 1));
+      const std::uint32_t* leave = sums(std::max(r - R - 1, 0));
+      for (std::size_t x = 0; x < n; ++x) acc[x] = acc[x] + enter[x] - leave[x];
+    }
+    std::uint8_t* dst = RowOf(mask, data, r);
+    for (std::size_t x = 0; x < n; ++x) {
+      const auto b = static_cast<std::uint8_t>((acc[x] + area / 2) * reciprocal);
+      dst[x] = f == 255 ? b : MixToward(dst[x], b, f);
+    }
+    if ((r & 63) == 0) RenderCheckpoint(r, h);
+  }
+}
+
 }  // namespace
 
 std::uint32_t BlurFactor(std::uint32_t Amount) {
   return static_cast<std::uint32_t>(RoundHalfEven(std::min<std::uint32_t>(Amount, 100) * 255 / 100.0));
 }
 
-void TFxMask::Outline() {
-  // Without an interior (fewer than 3 rows or columns) nothing changes.
-  if (Width_ < 3 || Height_ < 3) return;
+void TFxMask::Blur(std::uint8_t Amount, std::span<const std::int32_t> Sizes) {
+  if (Sizes.empty()) return;
+  if (Sizes.size() == 1) return Blur(Amount, Sizes[0]);
+  const std::uint32_t f = BlurFactor(Amount);
+  if (f == 0 || Width_ <= 0 || Height_ <= 0) return;
+  // The passes work on a copy; the mix needs the old values.
+  std::vector<std::uint8_t> blurred(Data_);
+  const auto passes = static_cast<double>(Sizes.size());
+  for (std::size_t pass = 0; pass < Sizes.size(); ++pass) {
+    const std::int32_t size = std::min(std::max(Sizes[pass], 1) | 1, kMaxBlurSize);
+    if (size == 1) continue;  // each pixel is its own average
+    TRenderPhase phase(static_cast<double>(pass) / passes, static_cast<double>(pass + 1) / passes);
+    BlurBox(*this, blurred.data(), 255, size);
+  }
+  for (std::int32_t r = 0; r < Height_; ++r) {
+    const std::uint8_t* src = RowOf(*this, blurred.data(), r);
+    std::uint8_t* dst = RowOf(*this, Data_.data(), r);
+    if (f == 255)
+      std::copy_n(src, Width_, dst);
+    else
+      for (std::int32_t x = 0; x < Width_; ++x) dst[x] = MixToward(dst[x], src[x], f);
+  }
+}
+
+void TFxMask::Outline(std::int32_t Reach) {
+  const std::int32_t d = std::clamp(Reach, 1, kMaxOutlineReach);
+  // Without an interior (fewer than 2 d + 1 rows or columns) nothing changes.
+  if (Width_ < 2 * d + 1 || Height_ < 2 * d + 1) return;
   std::vector<std::uint8_t> copy(Data_.begin(), Data_.begin() + static_cast<std::ptrdiff_t>(Height_) * BytesPerLine_);
-  for (std::int32_t r = 1; r < Height_ - 1; ++r) {
-    const std::uint8_t* up = BufferScanLine(r - 1, copy.data());
+  for (std::int32_t r = d; r < Height_ - d; ++r) {
+    const std::uint8_t* up = BufferScanLine(r - d, copy.data());
     const std::uint8_t* mid = BufferScanLine(r, copy.data());
-    const std::uint8_t* down = BufferScanLine(r + 1, copy.data());
+    const std::uint8_t* down = BufferScanLine(r + d, copy.data());
     std::uint8_t* dst = BufferScanLine(r, Data_.data());
-    std::int32_t x = 1;
+    std::int32_t x = d;
 #if defined(__SSE2__)
     // Sixteen pixels at a time: |a - b| of bytes as the sum of the two
     // saturating differences, the four summed in 16 bits, shifted, and
     // packed back with unsigned saturation (the min with 255).
     const __m128i zero = _mm_setzero_si128();
     auto absdiff = [](__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); };
-    for (; x + 16 <= Width_ - 1; x += 16) {
+    for (; x + 16 <= Width_ - d; x += 16) {
       auto at = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
       const __m128i d0 = absdiff(at(down + x), at(up + x));
-      const __m128i d1 = absdiff(at(mid + x + 1), at(mid + x - 1));
-      const __m128i d2 = absdiff(at(down + x - 1), at(up + x + 1));
-      const __m128i d3 = absdiff(at(down + x + 1), at(up + x - 1));
+      const __m128i d1 = absdiff(at(mid + x + d), at(mid + x - d));
+      const __m128i d2 = absdiff(at(down + x - d), at(up + x + d));
+      const __m128i d3 = absdiff(at(down + x + d), at(up + x - d));
       const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(d0, zero), _mm_unpacklo_epi8(d1, zero)),
                                        _mm_add_epi16(_mm_unpacklo_epi8(d2, zero), _mm_unpacklo_epi8(d3, zero)));
       const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(d0, zero), _mm_unpackhi_epi8(d1, zero)),
@@ -134,11 +229,12 @@ void TFxMask::Outline() {
                        _mm_packus_epi16(_mm_srli_epi16(lo, 2), _mm_srli_epi16(hi, 2)));
     }
 #endif
-    for (; x < Width_ - 1; ++x) {
-      const std::uint32_t e = AbsDiff(down[x], up[x]) + AbsDiff(mid[x + 1], mid[x - 1]) +
-                              AbsDiff(down[x - 1], up[x + 1]) + AbsDiff(down[x + 1], up[x - 1]);
+    for (; x < Width_ - d; ++x) {
+      const std::uint32_t e = AbsDiff(down[x], up[x]) + AbsDiff(mid[x + d], mid[x - d]) +
+                              AbsDiff(down[x - d], up[x + d]) + AbsDiff(down[x + d], up[x - d]);
       dst[x] = static_cast<std::uint8_t>(std::min<std::uint32_t>(e >> 2, 255));
     }
+    if ((r & 63) == 0) RenderCheckpoint(r, Height_);
   }
 }
 
@@ -156,10 +252,14 @@ void TFxMask::Outline() {
 // only after rows up to r + 2 have been summed. S <= 25 * 255 = 6375, so the
 // sums and the accumulator fit in 16 bits (the accumulator's intermediate
 // wrap-around in add-then-subtract cancels exactly).
-void TFxMask::Blur(std::uint8_t Amount) {
+void TFxMask::Blur(std::uint8_t Amount, std::int32_t Size) {
   const std::uint32_t f = BlurFactor(Amount);
   // f = 0 keeps every pixel; an empty mask has nothing to blur.
   if (f == 0 || Width_ <= 0 || Height_ <= 0) return;
+  // The box: odd and at most kMaxBlurSize.
+  const std::int32_t size = std::min(std::max(Size, 1) | 1, kMaxBlurSize);
+  if (size == 1) return;  // each pixel is its own average
+  if (size != 5) return BlurBox(*this, Data_.data(), f, size);
   const std::int32_t w = Width_, h = Height_;
   const std::size_t n = static_cast<std::size_t>(w);
 
@@ -198,18 +298,55 @@ void TFxMask::Blur(std::uint8_t Amount) {
   }
 }
 
-void TFxMask::Spray(std::int32_t Amount) {
+void TFxMask::Spray(std::int32_t Amount, std::int32_t BlocksX, std::int32_t BlocksY) {
   // Row 0 first: a mask without rows raises EInvalidLine before any change.
   std::uint8_t* row0 = ScanLine(0);
   const std::int32_t amount = std::clamp(Amount, 0, kMaxSprayAmount);
+  // Rows without pixels draw nothing.
+  if (Width_ <= 0) return;
+  const std::int32_t bx = std::clamp(BlocksX, 1, Width_);
+  const std::int32_t by = std::clamp(BlocksY, 1, Height_);
+  if (bx == Width_ && by == Height_) {
+    // One block per pixel: the three draws of a pixel, then its value.
+    for (std::int32_t y = 0; y < Height_; ++y) {
+      std::uint8_t* dst = row0 - static_cast<std::ptrdiff_t>(y) * BytesPerLine_;
+      for (std::int32_t x = 0; x < Width_; ++x) {
+        const std::int32_t d = Random(amount + 1);
+        const std::int32_t sx = std::clamp(x + d - Random(2 * d), 0, Width_ - 1);
+        const std::int32_t sy = std::clamp(y + d - Random(2 * d), 0, Height_ - 1);
+        // The source row is clamped into the mask: no range check needed.
+        dst[x] = row0[-static_cast<std::ptrdiff_t>(sy) * BytesPerLine_ + sx];
+      }
+    }
+    return;
+  }
+  // Blocks: a block row draws the displacements of all its blocks, left to
+  // right, when its first pixel row comes; they are kept in pixels.
+  const double blockW = static_cast<double>(Width_) / bx, blockH = static_cast<double>(Height_) / by;
+  std::vector<std::int32_t> blockOf(static_cast<std::size_t>(Width_));
+  for (std::int32_t x = 0; x < Width_; ++x)
+    blockOf[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(static_cast<std::int64_t>(x) * bx / Width_);
+  std::vector<std::int32_t> dx(static_cast<std::size_t>(bx)), dy(static_cast<std::size_t>(bx));
+  std::int32_t drawnRow = -1;
   for (std::int32_t y = 0; y < Height_; ++y) {
+    const auto blockRow = static_cast<std::int32_t>(static_cast<std::int64_t>(y) * by / Height_);
+    for (; drawnRow < blockRow; ++drawnRow) {
+      for (std::int32_t c = 0; c < bx; ++c) {
+        const std::int32_t d = Random(amount + 1);
+        const std::int32_t rx = d - Random(2 * d);
+        const std::int32_t ry = d - Random(2 * d);
+        dx[static_cast<std::size_t>(c)] = SaturateInt32(RoundHalfEven(rx * blockW));
+        dy[static_cast<std::size_t>(c)] = SaturateInt32(RoundHalfEven(ry * blockH));
+      }
+    }
     std::uint8_t* dst = row0 - static_cast<std::ptrdiff_t>(y) * BytesPerLine_;
     for (std::int32_t x = 0; x < Width_; ++x) {
-      const std::int32_t d = Random(amount + 1);
-      const std::int32_t sx = std::clamp(x + d - Random(2 * d), 0, Width_ - 1);
-      const std::int32_t sy = std::clamp(y + d - Random(2 * d), 0, Height_ - 1);
-      dst[x] = ScanLine(sy)[sx];
+      const auto c = static_cast<std::size_t>(blockOf[static_cast<std::size_t>(x)]);
+      const auto sx = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{x} + dx[c], 0, Width_ - 1));
+      const auto sy = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{y} + dy[c], 0, Height_ - 1));
+      dst[x] = row0[-static_cast<std::ptrdiff_t>(sy) * BytesPerLine_ + sx];
     }
+    if ((y & 63) == 0) RenderCheckpoint(y, Height_);
   }
 }
 

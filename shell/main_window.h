@@ -40,6 +40,8 @@ struct TSettingRow;
 class ScriptConsole;
 class ScriptHost;
 class TFxLabelWidget;
+class TBitmap;
+struct TPrintSymbol;
 
 class TfrmTavix : public QMainWindow, private TSymbolView {
   Q_OBJECT
@@ -130,6 +132,16 @@ class TfrmTavix : public QMainWindow, private TSymbolView {
 
   // ---- Document and output commands (main_window_commands.cpp) -------------
   void dxBarSaveToPngClick(bool transparent);
+  // File > "Export Image..." and "Export PDF...": the symbol at a chosen
+  // size, rendered anew (a long rendering shows its progress and can be
+  // cancelled; then nothing is written).
+  void dxBarExportImageClick();
+  void dxBarExportPdfClick();
+  // The label's picture at a scale, through the progress dialog; null when
+  // the user cancelled.
+  std::unique_ptr<TBitmap> RenderPicture(double scale, bool transparent, const QString& what);
+  // The label as printing and the PDF see it (print_page.h).
+  TPrintSymbol PrintSymbol();
   // Copy on the release of exactly Ctrl+C.
   void FormKeyUp(int key, Qt::KeyboardModifiers shift);
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -362,6 +374,10 @@ class TfrmTavix : public QMainWindow, private TSymbolView {
   QAction* dxBarSaveToBmp_ = nullptr;
   QAction* dxBarSaveToPng_ = nullptr;
   QAction* dxBarSaveToPngTransparent_ = nullptr;
+  QAction* dxBarExportImage_ = nullptr;
+  QAction* dxBarExportPdf_ = nullptr;
+  // The last file the export commands wrote, the next one's suggestion.
+  QString export_image_path_, export_pdf_path_;
   QAction* dxBarPrint_ = nullptr;
   QAction* dxBarExit_ = nullptr;
   QAction* dxBarShowDictionary_ = nullptr;

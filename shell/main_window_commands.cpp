@@ -1,7 +1,8 @@
-// The output commands (Export BMP and PNG, Print, Copy with its keys) and
-// the file dialogs of the window. Every output is the label's own picture,
-// pixel for pixel. The document's own commands (New, Open, Save) are in
-// main_window_document.cpp.
+// The output commands (Export BMP and PNG, Export Image and PDF at a chosen
+// size, Print, Copy with its keys) and the file dialogs of the window.
+// Export BMP and PNG and Copy put out the label's own picture, pixel for
+// pixel; the others render the symbol anew at the size they need. The
+// document's own commands (New, Open, Save) are in main_window_document.cpp.
 
 #include "main_window.h"
 
@@ -21,7 +22,13 @@
 #include <QToolBar>
 
 #include "main_window_p.h"
+#include "export_image_dialog.h"
+#include "export_pdf_dialog.h"
+#include "label_picture.h"
 #include "output_commands.h"
+#include "platform/file_write.h"
+#include "print_page.h"
+#include "render_progress_dialog.h"
 #include "script_host.h"
 #include "widgets/bitmap_image.h"
 #include "widgets/fx_label_widget.h"
@@ -34,6 +41,12 @@ void TfrmTavix::CreateDocumentCommands() {
       MakeAction(this, "dxBarSaveToPngTransparent", tr("Export PNG (&Transparent Background)"));
   connect(dxBarSaveToPng_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(false); });
   connect(dxBarSaveToPngTransparent_, &QAction::triggered, this, [this] { dxBarSaveToPngClick(true); });
+  dxBarExportImage_ = MakeAction(this, "dxBarExportImage", tr("Export &Image..."));
+  // Qt has no standard key for exporting; Ctrl+E is the common one.
+  dxBarExportImage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  dxBarExportPdf_ = MakeAction(this, "dxBarExportPdf", tr("Export P&DF..."));
+  connect(dxBarExportImage_, &QAction::triggered, this, &TfrmTavix::dxBarExportImageClick);
+  connect(dxBarExportPdf_, &QAction::triggered, this, &TfrmTavix::dxBarExportPdfClick);
 
   // Beside "Export BMP" in the File menu and on the FastBar.
   if (QMenu* file = findChild<QMenu*>(QStringLiteral("dxBarSubItem1"))) {
@@ -42,6 +55,8 @@ void TfrmTavix::CreateDocumentCommands() {
     QAction* before = at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr;
     file->insertAction(before, dxBarSaveToPng_);
     file->insertAction(before, dxBarSaveToPngTransparent_);
+    file->insertAction(before, dxBarExportImage_);
+    file->insertAction(before, dxBarExportPdf_);
   }
   if (fast_bar_) {
     const QList<QAction*> actions = fast_bar_->actions();
@@ -97,16 +112,84 @@ void TfrmTavix::dxBarSaveToPngClick(bool transparent) {
   });
 }
 
+std::unique_ptr<TBitmap> TfrmTavix::RenderPicture(double scale, bool transparent, const QString& what) {
+  TRenderProgressDialog progress(this, what);
+  TLabelPictureOptions options{scale, transparent};
+  options.Progress = progress.Function();
+  try {
+    return ::RenderLabelPicture(fx_label_->Label(), options);
+  } catch (const ERenderCancelled&) {
+    return nullptr;
+  }
+}
+
+TPrintSymbol TfrmTavix::PrintSymbol() {
+  const TBitmap& picture = fx_label_->Label().Bitmap();
+  return TPrintSymbol{QSize(picture.Width(), picture.Height()), [this](double scale) {
+                        std::unique_ptr<TBitmap> rendered = RenderPicture(scale, false, tr("Rendering the symbol..."));
+                        if (!rendered) throw ERenderCancelled();
+                        return BitmapImage(std::move(rendered));
+                      }};
+}
+
+void TfrmTavix::dxBarExportImageClick() {
+  RunGuarded([this] {
+    if (!fx_label_) return;
+    const TBitmap& screen = fx_label_->Label().Bitmap();
+    const TExportImageSetup setup{QSize(screen.Width(), screen.Height()), export_image_path_, AvailableMemoryBytes(),
+                                  TiffWritable()};
+    std::optional<TExportImageResult> result;
+    if (options_.exportImage) {
+      result = options_.exportImage(this, setup);
+    } else {
+      TExportImageDialog dialog(setup, this);
+      if (RunModal(dialog) == QDialog::Accepted) result = dialog.Result();
+    }
+    if (!result) return;
+    // The picture is written only once it is complete; a cancelled
+    // rendering writes nothing.
+    const bool transparent = result->Format == TExportFormat::TransparentPng;
+    const std::unique_ptr<TBitmap> picture = RenderPicture(result->Scale, transparent, tr("Rendering the picture..."));
+    if (!picture) return;
+    export_image_path_ = QString::fromStdString(
+        ExportPicture(*picture, result->Format, result->Path.toStdString(), result->DotsPerInch));
+  });
+}
+
+void TfrmTavix::dxBarExportPdfClick() {
+  RunGuarded([this] {
+    if (!fx_label_) return;
+    const TBitmap& screen = fx_label_->Label().Bitmap();
+    const TExportPdfSetup setup{QSize(screen.Width(), screen.Height()), export_pdf_path_};
+    std::optional<TExportPdfResult> result;
+    if (options_.exportPdf) {
+      result = options_.exportPdf(this, setup);
+    } else {
+      TExportPdfDialog dialog(setup, this);
+      if (RunModal(dialog) == QDialog::Accepted) result = dialog.Result();
+    }
+    if (!result) return;
+    std::vector<std::uint8_t> pdf;
+    try {
+      pdf = SymbolPdf(result->Page, PrintSymbol(), QString::fromStdU16String(fx_label_->Caption()));
+    } catch (const ERenderCancelled&) {
+      return;  // nothing written
+    }
+    const std::string path = WithDefaultExtension(result->Path.toStdString(), "pdf");
+    WriteFileAtomic(path, pdf);
+    export_pdf_path_ = QString::fromStdString(path);
+  });
+}
+
 void TfrmTavix::dxBarPrintClick() {
   RunGuarded([this] {
     if (!fx_label_) return;
-    // The picture itself goes to the page, centred in the printable area;
-    // no temporary file is involved.
-    const QImage picture = BitmapToImage(fx_label_->Label().Bitmap());
+    // The symbol is rendered for the printer's resolution at the size
+    // chosen in the preview, centred in the printable area.
     if (options_.printPreview)
-      options_.printPreview(this, picture);
+      options_.printPreview(this, PrintSymbol());
     else
-      ShowPrintPreview(this, picture);
+      ShowPrintPreview(this, PrintSymbol());
   });
 }
 

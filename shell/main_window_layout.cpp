@@ -43,8 +43,6 @@ void TfrmTavix::CreateActions() {
   dxBarSaveAs_ = make("dxBarSaveAs", tr("Save &As..."));
   SetStandardKeys(dxBarSaveAs_, QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   dxBarSaveToBmp_ = make("dxBarSaveToBmp", tr("&Export BMP"));
-  // Qt has no standard key for exporting; Ctrl+E is the common one.
-  dxBarSaveToBmp_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   dxBarPrint_ = make("dxBarPrint", tr("&Print"));
   SetStandardKeys(dxBarPrint_, QKeySequence::Print, QKeySequence(Qt::CTRL | Qt::Key_P));
   dxBarExit_ = make("dxBarExit", tr("E&xit"));

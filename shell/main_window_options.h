@@ -9,6 +9,11 @@
 
 class QImage;
 class QWidget;
+struct TExportImageResult;
+struct TExportImageSetup;
+struct TExportPdfResult;
+struct TExportPdfSetup;
+struct TPrintSymbol;
 
 // How the window is made. The defaults are the program's: the scripts come
 // from the executable's own folder and errors, messages and input go
@@ -27,11 +32,14 @@ struct TfrmTavixOptions {
   // A line for the interpreter's stdin; nothing when cancelled.
   std::function<std::optional<QString>(const QString& title, const QString& prompt)> queryInput;
   // Settings cycle and document commands: the file dialogs (the chosen
-  // path, nothing when cancelled), the colour dialog (0x00BBGGRR) and the
-  // modal print preview (its result).
+  // path, nothing when cancelled), the colour dialog (0x00BBGGRR), the
+  // modal print preview (its result) and the export dialogs (the choice,
+  // nothing when cancelled).
   std::function<std::optional<QString>(const struct TFileDialogRequest& request)> chooseFile;
   std::function<std::optional<int>(int color)> chooseColor;
-  std::function<int(QWidget* parent, const QImage& picture)> printPreview;
+  std::function<int(QWidget* parent, const TPrintSymbol& symbol)> printPreview;
+  std::function<std::optional<TExportImageResult>(QWidget* parent, const TExportImageSetup& setup)> exportImage;
+  std::function<std::optional<TExportPdfResult>(QWidget* parent, const TExportPdfSetup& setup)> exportPdf;
   // Questions (unsaved changes, a recovery copy, a file changed on disk):
   // the QMessageBox::StandardButton chosen among buttons.
   std::function<int(const QString& text, int buttons, int default_button)> ask;

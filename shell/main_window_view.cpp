@@ -178,8 +178,8 @@ double TfrmTavix::Zoom() const { return fx_label_ ? fx_label_->Zoom() : 1.0; }
 double TfrmTavix::FitZoomFactor() const {
   if (!fx_label_ || !scroll_box_) return 1.0;
   const TFxLabel& label = fx_label_->Label();
-  const double picture_w = label.Width() / fx_label_->RenderScale();
-  const double picture_h = label.Height() / fx_label_->RenderScale();
+  const double picture_w = label.Width();
+  const double picture_h = label.Height();
   const QSize view = scroll_box_->viewport()->size();
   if (picture_w <= 0 || picture_h <= 0 || view.isEmpty()) return 1.0;
   const double fit = std::min((view.width() - 2 * kFitMargin) / picture_w, (view.height() - 2 * kFitMargin) / picture_h);

@@ -1,21 +1,24 @@
 #include "output_commands.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImageWriter>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <cmath>
 #include <cstring>
+#include <span>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
+#include "platform/file_write.h"
 #include "platform/png_io.h"
 #include "widgets/bitmap_image.h"
 
@@ -38,12 +41,14 @@ void RefuseEmpty(const TBitmap& bitmap, const std::string& path) {
 
 // --- The printed page ----------------------------------------------------------
 
-QPointF PrintPlacement(double W, double H) {
+QPointF PrintPlacement(double W, double H) { return PlacementIn(QSizeF(kPrintableWidth, kPrintableHeight), W, H); }
+
+QPointF PlacementIn(QSizeF area, double W, double H) {
   // Centred in the printable area, which is where positions are measured
   // from. (Centring on the whole page while measuring from the printable
   // corner would put the picture one margin right of and below the middle.)
-  const double left = W < kPrintableWidth ? (kPrintableWidth - W) / 2 : 0;
-  const double top = H < kPrintableHeight ? (kPrintableHeight - H) / 2 : 0;
+  const double left = W < area.width() ? (area.width() - W) / 2 : 0;
+  const double top = H < area.height() ? (area.height() - H) / 2 : 0;
   return {left, top};
 }
 
@@ -64,32 +69,9 @@ void PaintPrintPage(QPainter& painter, double dotsPerInch, const QImage& picture
   painter.restore();
 }
 
-void PrintPicture(QPrinter& printer, const QImage& picture) {
-  SetUpPrintPage(printer);
-  QPainter painter;
-  if (!painter.begin(&printer)) throw std::runtime_error("Cannot start printing: the printer is not available.");
-  PaintPrintPage(painter, printer.resolution(), picture);
-  if (!painter.end()) throw std::runtime_error("Printing failed.");
-}
-
 void SetModalRunner(ModalRunner runner) { Runner() = std::move(runner); }
 
-int ShowPrintPreview(QWidget* parent, const QImage& picture) {
-  QPrinter printer(QPrinter::HighResolution);
-  SetUpPrintPage(printer);
-  QPrintPreviewDialog dialog(&printer, parent);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  const QImage page = picture.copy();
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&page](QPrinter* target) {
-    // The preview paints into its own printer: the page layout set above is
-    // kept, only the drawing is done here.
-    QPainter painter;
-    if (painter.begin(target)) PaintPrintPage(painter, target->resolution(), page);
-  });
-  if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
-    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    view->setZoomFactor(1.0);
-  }
+int RunModal(QDialog& dialog) {
   const ModalRunner& run = Runner();
   return run ? run(dialog) : dialog.exec();
 }
@@ -117,6 +99,41 @@ std::string ExportPng(const TBitmap& picture, const std::string& path) {
   const std::string target = WithDefaultExtension(path, "png");
   RefuseEmpty(picture, target);
   SavePngFile(picture, target);
+  return target;
+}
+
+std::string ExportPicture(const TBitmap& picture, TExportFormat format, const std::string& path, double dotsPerInch) {
+  const char* extension = format == TExportFormat::Bmp ? "bmp" : format == TExportFormat::Tiff ? "tif" : "png";
+  const std::string target = WithDefaultExtension(path, extension);
+  RefuseEmpty(picture, target);
+  switch (format) {
+    case TExportFormat::Bmp:
+      SaveBmp24File(picture, target);
+      break;
+    case TExportFormat::Tiff: {
+      // Seen by Qt without a copy; its TIFF writer encodes into memory and
+      // the file is written as every file here.
+      QImage image = picture.PixelFormat() == pf24bit
+                         ? BitmapView(picture)
+                         : QImage(picture.ScanLine(0), picture.Width(), picture.Height(), picture.BytesPerLine(),
+                                  QImage::Format_ARGB32);
+      const int perMetre = static_cast<int>(std::lround(dotsPerInch / 0.0254));
+      image.setDotsPerMeterX(perMetre);
+      image.setDotsPerMeterY(perMetre);
+      QBuffer buffer;
+      buffer.open(QIODevice::WriteOnly);
+      QImageWriter writer(&buffer, "tiff");
+      writer.setCompression(1);  // lossless LZW
+      if (!writer.write(image)) CannotCreate(target, writer.errorString().toStdString());
+      const QByteArray& bytes = buffer.data();
+      WriteFileAtomic(target, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                        static_cast<std::size_t>(bytes.size())));
+      break;
+    }
+    default:
+      SavePngFile(picture, target, dotsPerInch);
+      break;
+  }
   return target;
 }
 

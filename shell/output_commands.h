@@ -1,9 +1,10 @@
 #pragma once
-// Putting the rendered symbol out of the program: BMP and PNG files, one
-// printed page through a print preview, and the clipboard. Everything works
-// on the label's 24-bit picture, so what leaves the program is the symbol
-// pixel for pixel as the user sees it; the transparent PNG and the
-// clipboard's PNG use the label's transparent picture of it.
+// Putting the rendered symbol out of the program: BMP and PNG files, the
+// printed page's layout, and the clipboard. These work on the label's 24-bit
+// picture, so what leaves the program is the symbol pixel for pixel as the
+// user sees it; the transparent PNG and the clipboard's PNG use the label's
+// transparent picture of it. Pictures at another size, printing and PDF
+// render the symbol anew (export_image_dialog.h, print_page.h).
 //
 // File writes go through a temporary file in the target's folder that is
 // renamed over the target, so a failed export leaves an existing file as it
@@ -42,24 +43,21 @@ constexpr double kPrintableHeight = kPrintPageHeight - 2 * kPrintMargin;
 // the printable area or wider (higher) starts at 0 on that axis and runs off
 // the far edge; it is never scaled.
 QPointF PrintPlacement(double W, double H);
+// The same in a printable area of another size (other pages).
+QPointF PlacementIn(QSizeF area, double W, double H);
 
 // Sets up printer for the page above (A4 portrait, 10 mm margins).
 void SetUpPrintPage(QPrinter& printer);
 // Draws the picture at PrintPlacement onto a painter whose origin is the
-// printable area's top-left corner on a device of dotsPerInch.
+// printable area's top-left corner on a device of dotsPerInch, one picture
+// pixel per page unit.
 void PaintPrintPage(QPainter& painter, double dotsPerInch, const QImage& picture);
-// Sets up printer (SetUpPrintPage) and prints picture on one page.
-// Raises std::runtime_error when the printer cannot be started.
-void PrintPicture(QPrinter& printer, const QImage& picture);
 
 // Runs a dialog modally and gives its result; by default QDialog::exec().
 // Tests replace it so that nothing blocks.
 using ModalRunner = std::function<int(QDialog&)>;
 void SetModalRunner(ModalRunner runner);  // an empty runner restores exec()
-
-// Shows the page in a modal print preview at 100 % zoom, from which the user
-// prints. Returns the dialog's result (QDialog::Accepted when printed).
-int ShowPrintPreview(QWidget* parent, const QImage& picture);
+int RunModal(QDialog& dialog);
 
 // --- Pictures and files ---------------------------------------------------------
 
@@ -75,6 +73,14 @@ std::string ExportBmp(const TBitmap& bitmap, const std::string& path);
 // TransparentPicture) with its fourth byte as alpha. An empty picture is
 // refused.
 std::string ExportPng(const TBitmap& picture, const std::string& path);
+
+// The picture files of File > "Export Image...".
+enum class TExportFormat { Png, TransparentPng, Bmp, Tiff };
+// Writes a rendered picture (24-bit; 32-bit with alpha for the transparent
+// PNG) in format to WithDefaultExtension(path, "png", "bmp" or "tif") with
+// its resolution (PNG pHYs, TIFF resolution tags; BMP keeps the format's
+// standard values) and gives that path. An empty picture is refused.
+std::string ExportPicture(const TBitmap& picture, TExportFormat format, const std::string& path, double dotsPerInch);
 
 // Puts a copy of the bitmap on the clipboard as an image and, when
 // transparent is a picture (32-bit with alpha), that picture as

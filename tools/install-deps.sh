@@ -17,6 +17,7 @@ packages=(
   unicode-data python3-jieba wordnet-base openssl ca-certificates
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
   python3-debian librsvg2-bin
+  poppler-utils qt6-image-formats-plugins
   dpkg-dev xdg-utils dex
 )
 

@@ -43,6 +43,7 @@ class WordNet(object):
         self.folder = folder
         self.lemmas = {p: {} for p in POS_FILES}     # pos -> lemma -> [offsets, best first]
         self.synsets = {}                            # (pos, offset) -> ([lemmas], [pointers])
+        self.lexfiles = {}                           # (pos, offset) -> lexicographer file number
         self.exceptions = {p: {} for p in POS_FILES}  # pos -> form -> [bases]
         self.counts = {}                             # (lemma, pos) -> tagged uses
         self.sense_counts = {}                       # (lemma, pos, offset) -> tagged uses
@@ -84,6 +85,7 @@ class WordNet(object):
                     tpos = "a" if tpos == "s" else tpos
                     pointers.append((symbol, target, tpos, int(st[:2], 16), int(st[2:], 16)))
                 self.synsets[(pos, offset)] = (words, pointers)
+                self.lexfiles[(pos, offset)] = int(head[1])
 
     def _read_exceptions(self, pos, path):
         with open(path, encoding="latin-1") as f:
@@ -136,6 +138,12 @@ class WordNet(object):
         """{pos: tagged uses + 1} for the parts of speech a word has."""
         return {p: self.counts.get((word, p), 0) + 1 for p in POS_FILES if word in self.lemmas[p]}
 
+    def is_feeling(self, word):
+        """True when the word's most common noun sense names a feeling
+        (WordNet's lexicographer file noun.feeling: sorrow, joy, fear)."""
+        senses = self.lemmas["n"].get(word)
+        return bool(senses) and self.lexfiles.get(("n", senses[0])) == NOUN_FEELING
+
     def derived_by_suffix(self, word):
         """Words that `word` is made from by a common suffix, as long as
         WordNet knows them: "jealousy" -> ["jealous"], "resilience" ->
@@ -181,6 +189,9 @@ class WordNet(object):
                             out.append((other, relation, tpos, rank))
         return out
 
+
+# The lexicographer file of nouns that name feelings.
+NOUN_FEELING = 12
 
 # Suffixes that make a noun or adjective of another word, and what may stand
 # in their place in that word (bravery - brave, resilience - resilient).

@@ -66,3 +66,32 @@ constexpr std::uint8_t ShadowAlpha(std::uint32_t EffectAlpha, std::uint32_t Shad
 constexpr std::uint8_t RampChannel(std::int32_t c1, std::int32_t c2, std::int32_t i, std::int32_t N) {
   return static_cast<std::uint8_t>(c1 + i * (c2 - c1) / N);
 }
+
+// One pixel of a transparent picture (blue, green, red, alpha; colours not
+// premultiplied) from the same pixel rendered over black (k) and over white
+// (w), 3 bytes each. A colour c laid with opacity a over a background v
+// gives v + (c - v) x a / 255, so w - k = 255 - a in every channel and
+// k = c x a / 255. The channels' differences agree up to the blends'
+// rounding; their middle value gives a, so that the picture laid over any
+// background is within about one level of the rendering over it. Colours
+// are rounded to nearest; a = 0 gives transparent black.
+constexpr void UnmixOverBlackAndWhite(const std::uint8_t* k, const std::uint8_t* w, std::uint8_t* dst) {
+  std::int32_t lo = 255, hi = 0;
+  for (int c = 0; c < 3; ++c) {
+    std::int32_t d = static_cast<std::int32_t>(w[c]) - k[c];
+    d = d < 0 ? 0 : d;
+    lo = d < lo ? d : lo;
+    hi = d > hi ? d : hi;
+  }
+  const std::int32_t a = 255 - (lo + hi + 1) / 2;
+  dst[3] = static_cast<std::uint8_t>(a);
+  // Most pixels are the plain background or fully covered text.
+  if (a == 0) {
+    dst[0] = dst[1] = dst[2] = 0;
+    return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    const std::int32_t v = a == 255 ? k[c] : (k[c] * 255 + a / 2) / a;
+    dst[c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+  }
+}

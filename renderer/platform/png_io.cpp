@@ -10,6 +10,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,42 @@ struct TImageGuard {
   ~TImageGuard() { png_image_free(&image); }
 };
 
+std::uint32_t ReadBig32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+void PutBig32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24), p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8), p[3] = static_cast<std::uint8_t>(v);
+}
+
+// The CRC-32 of PNG chunks (polynomial 0xEDB88320, as zlib's).
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// Puts a pHYs chunk of DotsPerInch right after the IHDR chunk (signature 8
+// bytes, IHDR 25) of an encoded PNG.
+void InsertPhys(std::vector<std::uint8_t>& png, double DotsPerInch) {
+  constexpr std::size_t kAfterHeader = 8 + 25;
+  if (png.size() < kAfterHeader) return;
+  const double perMetre = std::min(DotsPerInch / 0.0254, 4294967295.0);
+  const auto value = static_cast<std::uint32_t>(RoundHalfEven(perMetre));
+  std::uint8_t chunk[21];
+  PutBig32(chunk, 9);
+  std::memcpy(chunk + 4, "pHYs", 4);
+  PutBig32(chunk + 8, value);
+  PutBig32(chunk + 12, value);
+  chunk[16] = 1;  // the unit is the metre
+  PutBig32(chunk + 17, Crc32(chunk + 4, 13));
+  png.insert(png.begin() + kAfterHeader, chunk, chunk + sizeof chunk);
+}
+
 std::string Reason(const png_image& image) {
   return image.message[0] != '\0' ? std::string(image.message) : std::string("unknown error");
 }
@@ -114,7 +151,7 @@ std::unique_ptr<TGraphic> DecodePng(std::span<const std::uint8_t> data, const st
   return std::move(reader.result);
 }
 
-std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
+std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, double DotsPerInch) {
   const std::int32_t width = bitmap.Width(), height = bitmap.Height();
   if (width <= 0 || height <= 0) return {};
   png_image image;
@@ -155,6 +192,7 @@ std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
     image.warning_or_error = 0;
     if (png_image_write_to_memory(&image, out.data(), &size, 0, pixels, stride, nullptr)) {
       out.resize(size);
+      if (DotsPerInch > 0) InsertPhys(out, DotsPerInch);
       return out;
     }
     if (size <= out.size()) break;
@@ -163,4 +201,24 @@ std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
   throw Exception("Cannot encode the PNG picture: " + Reason(image));
 }
 
-void SavePngFile(const TBitmap& bitmap, const std::string& path) { WriteFileAtomic(path, EncodePng(bitmap)); }
+void SavePngFile(const TBitmap& bitmap, const std::string& path, double DotsPerInch) {
+  WriteFileAtomic(path, EncodePng(bitmap, DotsPerInch));
+}
+
+double PngDotsPerInch(std::span<const std::uint8_t> data) {
+  // Chunks from the signature on: length, type, data, CRC.
+  std::size_t at = 8;
+  while (at + 12 <= data.size()) {
+    const std::uint32_t length = ReadBig32(&data[at]);
+    if (length > data.size() - at - 12) break;
+    const std::uint8_t* type = &data[at + 4];
+    if (std::memcmp(type, "IDAT", 4) == 0) break;
+    if (std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
+      const std::uint8_t* body = &data[at + 8];
+      if (body[8] != 1) return 0;  // not in metres
+      return ReadBig32(body) * 0.0254;
+    }
+    at += 12 + length;
+  }
+  return 0;
+}

@@ -28,9 +28,12 @@
 
 namespace {
 
-// Em sizes are kept within what FreeType's 16-bit ppem can hold.
+// Em sizes from 1 pixel up to about a million. FreeType's sizes hold a
+// 16-bit ppem, so a glyph larger than kMaxLoadEm is loaded at a whole
+// fraction of its size and its outline magnified back (Metrics::load).
 constexpr double kMinEm = 1.0;
-constexpr double kMaxEm = 32767.0;
+constexpr double kMaxEm = 1048576.0;
+constexpr double kMaxLoadEm = 16384.0;
 // Em size of a logical font with height 0.
 constexpr double kDefaultEm = 16.0;
 // Rendering works in tiles so that span coordinates stay within 16 bits.
@@ -216,6 +219,7 @@ Face* FaceFor(Resolution& r, char32_t c) {
 struct Metrics {
   double emX = kDefaultEm, emY = kDefaultEm;  // em size in pixels, horizontally and vertically
   std::int32_t ascent = 0, descent = 0;
+  double load = 1;  // glyphs are loaded at em / load and magnified by load (a whole number)
 };
 
 Metrics MetricsOf(const Face& primary, const TLogFont& lf) {
@@ -232,13 +236,14 @@ Metrics MetricsOf(const Face& primary, const TLogFont& lf) {
     m.emX = std::clamp(std::abs(static_cast<double>(lf.Width)) * primary.upem / os2->xAvgCharWidth, kMinEm, kMaxEm);
   m.ascent = static_cast<std::int32_t>(RoundHalfEven(primary.winAscent * m.emY / primary.upem));
   m.descent = static_cast<std::int32_t>(RoundHalfEven(primary.winDescent * m.emY / primary.upem));
+  m.load = std::ceil(std::max(m.emX, m.emY) / kMaxLoadEm);
   return m;
 }
 
 FT_F26Dot6 To26Dot6(double v) { return static_cast<FT_F26Dot6>(std::llround(v * 64.0)); }
 
 bool SetSize(Face& face, const Metrics& m) {
-  const FT_F26Dot6 x = To26Dot6(m.emX), y = To26Dot6(m.emY);
+  const FT_F26Dot6 x = To26Dot6(m.emX / m.load), y = To26Dot6(m.emY / m.load);
   if (face.sizeX == x && face.sizeY == y) return true;
   if (FT_Set_Char_Size(face.face, x, y, 72, 72) != 0) {
     face.sizeX = face.sizeY = -1;
@@ -279,7 +284,7 @@ std::int64_t Layout(Resolution& r, const Metrics& m, const TLogFont& lf, std::u1
     const FT_UInt glyph = FT_Get_Char_Index(face->face, c);
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face->face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP, &advance) != 0) continue;
-    std::int64_t pixels = RoundHalfEven(static_cast<double>(advance) / 65536.0);
+    std::int64_t pixels = RoundHalfEven(static_cast<double>(advance) / 65536.0 * m.load);
     if (NeedsBold(lf, *face)) pixels += RoundHalfEven(BoldStrength(m));
     if (placed) placed->push_back(Placed{face, glyph, pen});
     pen += pixels;
@@ -287,10 +292,12 @@ std::int64_t Layout(Resolution& r, const Metrics& m, const TLogFont& lf, std::u1
   return pen;
 }
 
-// Where the spans of one tile go: a raw pixel surface, row 0 at the top.
+// Where the spans of one tile go: a raw pixel surface, row 0 at the top,
+// of which rows rowTop .. rowTop + rows - 1 are held, the first at data.
 struct SpanTarget {
   std::uint8_t* data;
   std::int64_t stride, width, height;
+  std::int64_t rowTop, rows;
   std::array<std::uint8_t, 4> color;  // the colour as target pixel bytes
   int bpp;
   std::int64_t tileX, tileY;          // tile origin in outline coordinates
@@ -304,8 +311,8 @@ struct SpanTarget {
 void BlendSpans(int y, int count, const FT_Span* spans, void* user) {
   auto& t = *static_cast<SpanTarget*>(user);
   const std::int64_t row = t.height - 1 - (y + t.tileY);
-  if (row < 0 || row >= t.height) return;
-  std::uint8_t* line = t.data + row * t.stride;
+  if (row < t.rowTop || row >= t.rowTop + t.rows) return;
+  std::uint8_t* line = t.data + (row - t.rowTop) * t.stride;
   for (int i = 0; i < count; ++i) {
     const std::int64_t x0 = std::max<std::int64_t>(spans[i].x + t.tileX, 0);
     const std::int64_t x1 = std::min<std::int64_t>(spans[i].x + t.tileX + spans[i].len, t.width);
@@ -352,7 +359,7 @@ void RenderOutlineTwoLevel(FT_Outline* outline, const SpanTarget& target, std::i
           *target.firstRow = std::min(*target.firstRow, row);
           *target.lastRow = std::max(*target.lastRow, row);
         }
-        std::uint8_t* dst = target.data + row * target.stride + tx;
+        std::uint8_t* dst = target.data + (row - target.rowTop) * target.stride + tx;
         for (std::int64_t b = 0; b < pitch; ++b, dst += 8) {
           const unsigned char v = src[b];
           if (v == 0) continue;  // most bytes lie wholly outside or inside
@@ -370,14 +377,15 @@ void RenderOutlineTwoLevel(FT_Outline* outline, const SpanTarget& target, std::i
 }
 
 // Renders outline (already in outline coordinates of the whole bitmap,
-// y up from the bottom edge) onto the bitmap, clipped: two-level on an
-// 8-bit target, anti-aliased on a 24- or 32-bit one.
+// y up from the bottom edge) onto the bitmap, clipped to the rows it holds:
+// two-level on an 8-bit target, anti-aliased on a 24- or 32-bit one.
 void RenderOutline(FT_Outline* outline, SpanTarget target) {
   const std::int64_t width = target.width, height = target.height;
   FT_BBox box;
   FT_Outline_Get_CBox(outline, &box);
   const std::int64_t x0 = std::max<std::int64_t>(box.xMin >> 6, 0), x1 = std::min<std::int64_t>((box.xMax + 63) >> 6, width);
-  const std::int64_t y0 = std::max<std::int64_t>(box.yMin >> 6, 0), y1 = std::min<std::int64_t>((box.yMax + 63) >> 6, height);
+  const std::int64_t y0 = std::max<std::int64_t>(box.yMin >> 6, height - target.rowTop - target.rows);
+  const std::int64_t y1 = std::min<std::int64_t>((box.yMax + 63) >> 6, height - target.rowTop);
   if (x1 <= x0 || y1 <= y0) return;
   if (target.bpp == 1) {
     RenderOutlineTwoLevel(outline, target, x0, x1, y0, y1);
@@ -481,6 +489,10 @@ void DrawText(const SpanTarget& span, std::int32_t x, std::int32_t y, const TLog
     FT_GlyphSlot slot = face.face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
     FT_Outline* outline = &slot->outline;
+    if (m.load > 1) {
+      const FT_Matrix magnify{ToFixed(m.load), 0, 0, ToFixed(m.load)};
+      FT_Outline_Transform(outline, &magnify);
+    }
     if (NeedsBold(lf, face)) FT_Outline_Embolden(outline, To26Dot6(BoldStrength(m)));
     if (lf.Italic && !face.italic) FT_Outline_Transform(outline, &shear);
     FT_Outline_Transform(outline, &rotation);
@@ -513,7 +525,7 @@ void DrawText(const SpanTarget& span, std::int32_t x, std::int32_t y, const TLog
 void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& lf, TColor color,
               std::u16string_view text) {
   if (text.empty() || target.Empty()) return;
-  const SpanTarget span{target.ScanLine(0), target.BytesPerLine(), target.Width(), target.Height(),
+  const SpanTarget span{target.ScanLine(0), target.BytesPerLine(), target.Width(), target.Height(), 0, target.Height(),
                         target.NativePixel(ColorToRGB(color)), target.BytesPerPixel(), 0, 0, nullptr, nullptr};
   DrawText(span, x, y, lf, text);
 }
@@ -521,8 +533,10 @@ void TextOutW(TBitmap& target, std::int32_t x, std::int32_t y, const TLogFont& l
 void TextOutGray(TGraySurface& surface, std::int32_t x, std::int32_t y, const TLogFont& lf,
                  std::u16string_view text) {
   if (text.empty() || surface.Width <= 0 || surface.Height <= 0) return;
-  const SpanTarget span{surface.Data, surface.Stride, surface.Width, surface.Height, {255, 0, 0, 0}, 1, 0, 0,
-                        &surface.FirstRow, &surface.LastRow};
+  const std::int64_t rows = surface.Rows < 0 ? surface.Height - surface.Top : surface.Rows;
+  if (surface.Top < 0 || rows <= 0 || surface.Top + rows > surface.Height) return;
+  const SpanTarget span{surface.Data, surface.Stride, surface.Width, surface.Height, surface.Top, rows,
+                        {255, 0, 0, 0}, 1, 0, 0, &surface.FirstRow, &surface.LastRow};
   DrawText(span, x, y, lf, text);
 }
 

@@ -8,13 +8,18 @@
 
 #include "font.h"
 
-// An 8-bit surface, row 0 at the top, Stride bytes per row.
+// An 8-bit surface of Width x Height pixels, row 0 at the top, Stride bytes
+// per row, of which Data holds the band of rows Top .. Top + Rows - 1 (Rows
+// < 0: every row from Top). Text lands where it lands on the whole surface;
+// only the band's rows are written.
 struct TGraySurface {
   std::uint8_t* Data = nullptr;
   std::int64_t Stride = 0;
   std::int64_t Width = 0;
   std::int64_t Height = 0;
-  // Rows written by TextOutGray so far; FirstRow > LastRow while none is.
+  std::int64_t Top = 0;
+  std::int64_t Rows = -1;
+  // Rows (of the whole surface) written by TextOutGray so far; FirstRow > LastRow while none is.
   std::int64_t FirstRow = INT64_MAX;
   std::int64_t LastRow = -1;
 };

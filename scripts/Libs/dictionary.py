@@ -15,7 +15,8 @@ Functions
 GetWords(word)          Chinese words (simplified) for an English word or
                         phrase, for pinyin ("long2", "lóng", "long") or for
                         Chinese text, best first.
-AdvanceTranslate(word)  one extra word for set phrases ("good luck"), or "".
+AdvanceTranslate(word)  one extra word for a greeting ("hello") or set phrase
+                        that GetWords does not list, or "".
 GetSymbolInfo(text)     [(pinyin, meaning)] of a word, or per character.
 IterSymbolTree()        the symbol library, nodes in top-down order.
 FillSymbolTree(add_node, add_sub_node, node_move_up)
@@ -35,7 +36,7 @@ import sys
 DATA_DIR = None
 DB_NAME = "velmora.db"
 # The database layout this module reads (meta.schema).
-SCHEMA = "3"
+SCHEMA = "4"
 MAX_WORDS = 50
 MAX_QUERY_CHARS = 200
 # At most this many rows describe a text character by character.
@@ -55,13 +56,14 @@ STOP_TOKENS = frozenset(
     "a an the to of and or in on at for with by from as is be sth sb s".split())
 
 # Notes that label a sense's register or field rather than qualify its
-# meaning, with the extra cost they give the sense.
+# meaning, with the extra cost they give the sense.  Colloquial words (爸爸
+# "(coll.) father; dad") are the everyday ones and cost nothing extra.
 LABEL_COSTS = {
     "literary": 8.0, "classical": 8.0, "archaic": 8.0, "old": 8.0, "arch.": 8.0,
     "in former times": 6.0, "bound form": 5.0, "idiom": 0.0, "proverb": 4.0,
     "saying": 2.0, "dialect": 4.0, "tw": 4.0, "hk": 4.0, "cantonese": 4.0,
     "slang": 12.0, "internet slang": 12.0, "vulgar": 6.0, "derog.": 4.0,
-    "coll.": 1.0, "fig.": 2.0, "lit. and fig.": 1.0, "lit.": 1.0, "onom.": 4.0,
+    "coll.": 0.0, "fig.": 2.0, "lit. and fig.": 1.0, "lit.": 1.0, "onom.": 4.0,
     "loanword": 1.0, "neologism": 2.0, "formal": 3.0, "honorific": 3.0,
     "humble": 3.0, "polite": 3.0, "name": 6.0, "surname": 20.0,
     "japanese surname": 20.0, "bird species of china": 6.0, "brand": 8.0,
@@ -124,6 +126,10 @@ SHARE_WEIGHT = 0.3
 # its own today (jieba tags it as such: 智, 慧, 怡).
 CHAR_COST_BASE, LEVEL2_COST, LEVEL3_COST = 0.4, 0.7, 1.5
 BOUND_MORPHEME_COST = 0.5
+# A character whose Unihan definition does not hold the looked-up word (or
+# a word formed from it): 愈 "more and more" answers "heal" only in
+# compounds.
+CHAR_ABSENT_COST = 4.0
 # Per character beyond two, and for an idiom of four or more.
 LENGTH_COST, IDIOM_COST = 1.5, 8.0
 # A term's verb senses ("to fear") and other senses ("fear") cost
@@ -141,6 +147,13 @@ PROPER_SENSE_COST = 8.0
 # sense that links them.
 INFLECTION_COST, LEMMA_INFLECTION_COST = 4.0, 4.0
 VARIANT_COST, DERIVED_COST, SYNONYM_COST = 1.0, 5.0, 12.0
+# A noun naming a quality and its adjective are one word in Chinese: the
+# adjective's words (善良 "kindhearted" for "kindness", 永恒 "eternal" for
+# "eternity") cost this much, without BACKOFF_COST.
+ADJECTIVE_FORM_COST = 2.0
+# A feeling (WordNet's noun.feeling) is named by the adjective made from it
+# too: 悲伤 "sad; sorrowful" for "sorrow", 快乐 "joyful" for "joy".
+FEELING_ADJECTIVE_COST = 2.0
 SENSE_RANK_COST = 2.0
 # A related term reached as a verb (longing -> to long) or as a noun or
 # adjective (bravery -> brave) costs this much in its other senses.
@@ -152,6 +165,14 @@ ROW_SPAN, RELATED_ROW_WORDS = 24.0, 20
 # its own scoring STRONG_SCORE or better (friendship has 友谊, so 朋友 for
 # "friend" stays behind).
 BACKOFF_COST, STRONG_SCORE = 4.0, -6.0
+# A word that jieba tags as a function word (conjunction, particle,
+# modal particle, interjection, onomatopoeia) costs this much for a noun,
+# verb or adjective: its count comes from that use (地 the particle for
+# "earth").  Adverbs, prepositions and numerals are left alone: jieba tags
+# so many words whose other uses are common (自然 "nature", 对 "right", 克
+# "gram", 几个 "several").
+FUNCTION_TAGS = ("c", "u", "y", "e", "o")
+FUNCTION_TAG_COST = 6.0
 
 
 def tokens(text):
@@ -270,8 +291,9 @@ SCORED_WORDS = 12
 
 
 def encode_ranked(ranked):
-    """A term row's words: [(word, cost)] best first as "爱:-8 恋:3 ... 情"."""
-    return " ".join("%s:%d" % (w, int(round(s))) if k < SCORED_WORDS else w
+    """A term row's words: [(word, cost)] best first as "爱:-85 恋:32 ... 情",
+    the costs in tenths (encode_cost)."""
+    return " ".join("%s:%d" % (w, encode_cost(s)) if k < SCORED_WORDS else w
                     for k, (w, s) in enumerate(ranked))
 
 
@@ -285,7 +307,7 @@ def decode_ranked(text):
         if not word:
             word, cost = item, None
         try:
-            last = float(cost) if cost is not None else last + 0.5
+            last = decode_cost(int(cost)) if cost is not None else last + 0.5
         except ValueError:
             continue
         out.append((word, last))
@@ -819,10 +841,22 @@ def _rank(candidates):
     return [w for w, _ in ordered[:MAX_WORDS]]
 
 
+def _set_phrase(query):
+    """The renderings of a set phrase ("never give up": 永不放弃, 绝不放弃),
+    best first, for query tokens without a leading article or "to"; []
+    when the query is no set phrase."""
+    if len(query) < 2:
+        return []
+    rows = _query("SELECT words FROM phrase WHERE key = ?", (" ".join(query),))
+    return rows[0][0].split(",") if rows and rows[0][0] else []
+
+
 def _english_words(query, verb):
     if len(query) == 1:
         return _rank(_single_candidates(query[0], verb)[0])
-    return _rank(_phrase_candidates(query[:MAX_PHRASE_WORDS]))
+    fixed = _set_phrase(query)
+    ranked = _rank(_phrase_candidates(query[:MAX_PHRASE_WORDS]))
+    return (fixed + [w for w in ranked if w not in fixed])[:MAX_WORDS]
 
 
 # When an English word is also pinyin ("long", "tao"), the English words come
@@ -834,7 +868,8 @@ def GetWords(word):
     """Chinese words (simplified) for an English word or phrase, for pinyin
     or for Chinese text, best first, at most 50.  Case, punctuation and
     surrounding blanks do not matter; plurals and -ing forms also find their
-    base word; "to water" puts verbs first; "long2", "lóng" and "long" find
+    base word; "to water" puts verbs first; a set phrase ("never give up")
+    lists its renderings first; "long2", "lóng" and "long" find
     the words read so (after the English words for "long")."""
     try:
         text = _text(word)
@@ -862,31 +897,20 @@ def GetWords(word):
         return []
 
 
-# Set phrases that have no headword of their own in the dictionary.
-_PHRASES = {
-    "hello": "你好", "hi": "你好", "hey": "你好",
-    "thank you": "谢谢", "thanks": "谢谢", "thank you very much": "非常感谢",
-    "i love you": "我爱你", "i miss you": "我想你",
-    "good morning": "早上好", "good afternoon": "下午好",
-    "good evening": "晚上好", "good night": "晚安",
-    "happy birthday": "生日快乐", "happy new year": "新年快乐",
-    "happy spring festival": "春节快乐", "merry christmas": "圣诞快乐",
-    "good luck": "祝你好运", "best of luck": "祝你好运",
-    "welcome": "欢迎", "goodbye": "再见", "bye": "再见", "see you": "再见",
-    "best wishes": "万事如意", "all the best": "万事如意",
-    "congratulations": "恭喜", "cheers": "干杯", "sorry": "对不起",
-    "please": "请", "forever": "永远", "love forever": "永远爱你",
-    "never give up": "永不放弃", "live laugh love": "生活欢笑爱",
-    "peace and love": "和平与爱", "family first": "家庭第一",
-    "good health": "身体健康", "long life": "长寿", "bon voyage": "一路平安",
-    "get well soon": "早日康复", "happy holidays": "节日快乐",
+# Greetings of one or two words that the set phrases (table phrase) leave
+# out.
+_GREETINGS = {
+    "hello": "你好", "hi": "你好", "hey": "你好", "thanks": "谢谢", "welcome": "欢迎",
+    "goodbye": "再见", "bye": "再见", "see you": "再见", "congratulations": "恭喜",
+    "cheers": "干杯", "sorry": "对不起", "please": "请", "forever": "永远",
 }
 
 
 def AdvanceTranslate(word):
-    """One more word for a set phrase ("good luck" -> "祝你好运"), or "" when
-    the phrase is not known, GetWords already lists the word (the panel
-    then shows it once, at its ranked place) or the dictionary is unusable."""
+    """One more word for a greeting ("cheers" -> "干杯") or set phrase, or ""
+    when the text is neither, GetWords already lists the word (the panel
+    then shows it once, at its ranked place; GetWords lists a set phrase's
+    renderings first) or the dictionary is unusable."""
     try:
         text = _text(word)
         if text is None or len(text) > MAX_QUERY_CHARS:
@@ -896,8 +920,9 @@ def AdvanceTranslate(word):
         # a damaged installation shows up as such and not as a half answer.
         if not _usable():
             return ""
-        key = " ".join(tokens(text))
-        extra = _PHRASES.get(key, "")
+        query = _normalise(text)[0]
+        fixed = _set_phrase(query)
+        extra = fixed[0] if fixed else _GREETINGS.get(" ".join(query), "")
         if extra and extra in listed:
             return ""
         return extra

@@ -11,6 +11,19 @@ QImage BitmapView(const TBitmap& bitmap) {
   return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), QImage::Format_BGR888);
 }
 
+QImage BitmapImage(std::unique_ptr<TBitmap> bitmap) {
+  if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return QImage();
+  QImage::Format format = QImage::Format_Invalid;
+  if (bitmap->PixelFormat() == pf24bit) format = QImage::Format_BGR888;
+  // Little-endian 0xAARRGGBB words are the bytes blue, green, red, alpha.
+  if (bitmap->PixelFormat() == pf32bit && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) format = QImage::Format_ARGB32;
+  if (format == QImage::Format_Invalid) return BitmapToImage(*bitmap);
+  TBitmap* owned = bitmap.release();
+  return QImage(
+      owned->ScanLine(0), owned->Width(), owned->Height(), owned->BytesPerLine(), format,
+      [](void* info) { delete static_cast<TBitmap*>(info); }, owned);
+}
+
 QImage BitmapToImage(const TBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w <= 0 || h <= 0) return QImage();

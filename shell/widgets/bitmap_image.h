@@ -3,6 +3,7 @@
 // (top to bottom, blue-green-red, padded) become a QImage.
 
 #include <QImage>
+#include <memory>
 
 class TBitmap;
 
@@ -16,3 +17,9 @@ QImage BitmapToImage(const TBitmap& bitmap);
 // copy, for painting: valid only while the bitmap lives and keeps its size.
 // An empty bitmap or another pixel format gives a null image.
 QImage BitmapView(const TBitmap& bitmap);
+
+// A QImage that takes the bitmap over without a copy: 24-bit as
+// Format_BGR888, 32-bit (blue, green, red, alpha, not premultiplied) as
+// Format_ARGB32; the bitmap is freed with the image's last copy. Other
+// formats are converted (BitmapToImage). An empty bitmap gives a null image.
+QImage BitmapImage(std::unique_ptr<TBitmap> bitmap);

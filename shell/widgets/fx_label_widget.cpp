@@ -8,15 +8,21 @@
 #include <cmath>
 
 #include "bitmap_image.h"
+#include "label_picture.h"
 
 namespace {
 
 // The scroll box behind the label is white.
 constexpr TColor kSurfaceBackground = 0x00FFFFFF;
 
+// Largest picture rendered again for a high-density screen; a larger label
+// is shown enlarged, as on other screens, so that a change stays quick.
+constexpr std::int64_t kMaxDevicePicturePixels = std::int64_t{16} << 20;
+
 }  // namespace
 
 void TFxLabelWidget::Host::Invalidate() {
+  ++widget_.generation_;
   widget_.update();
   emit widget_.pictureChanged();
 }
@@ -28,9 +34,8 @@ void TFxLabelWidget::Host::SizeChanged(std::int32_t width, std::int32_t height) 
 
 QSize TFxLabelWidget::DisplaySize() const {
   if (!label_) return QSize();
-  const double scale = zoom_ / RenderScale();
-  return QSize(static_cast<int>(std::lround(label_->Width() * scale)),
-               static_cast<int>(std::lround(label_->Height() * scale)));
+  return QSize(static_cast<int>(std::lround(label_->Width() * zoom_)),
+               static_cast<int>(std::lround(label_->Height() * zoom_)));
 }
 
 void TFxLabelWidget::FollowLabelSize() {
@@ -132,26 +137,52 @@ TBitmap& TFxLabelWidget::PaintSurface() {
 
 QImage TFxLabelWidget::Snapshot() { return BitmapView(PaintSurface()).copy(); }
 
+QImage TFxLabelWidget::DevicePicture(double scale) {
+  if (device_generation_ == generation_ && device_scale_ == scale) return device_picture_;
+  device_generation_ = generation_;
+  device_scale_ = scale;
+  device_picture_ = QImage();
+  const TSize size = LabelPictureSize(*label_, scale);
+  if (size.cx <= 0 || size.cy <= 0 || std::int64_t{size.cx} * size.cy > kMaxDevicePicturePixels) return device_picture_;
+  try {
+    TLabelPictureOptions options;
+    options.Scale = scale;
+    options.Transparent = label_->Effect()->Transparent();
+    device_picture_ = BitmapImage(RenderLabelPicture(*label_, options));
+  } catch (const std::exception&) {
+    device_picture_ = QImage();
+  }
+  device_picture_.setDevicePixelRatio(scale);
+  return device_picture_;
+}
+
 void TFxLabelWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QImage image = BitmapView(PaintSurface());
+  painter.setClipRegion(event->region());
+  const QSize shown = DisplaySize();
+  // On a high-density screen the label rendered at the device's scale.
+  const double device = DeviceScale();
+  // The label brings its own picture up to date first.
+  QImage image = BitmapView(PaintSurface());
+  if (device > 1 && !image.isNull()) {
+    const QImage sharp = DevicePicture(device);
+    if (!sharp.isNull()) image = sharp;
+  }
   if (image.isNull()) {
     painter.fillRect(rect(), Qt::white);
     return;
   }
-  const double scale = zoom_ / RenderScale();
-  if (scale == 1.0) {
-    painter.drawImage(0, 0, image);
+  if (image.hasAlphaChannel()) painter.fillRect(QRect(QPoint(0, 0), shown), Qt::white);
+  if (zoom_ == 1.0) {
+    painter.drawImage(QRectF(0, 0, shown.width(), shown.height()), image);
   } else {
     // Shrunk or enlarged by a fraction: smoothed. Whole multiples show the
     // picture's pixels as crisp squares, as design programs do.
-    const bool whole = scale >= 2.0 && scale == std::floor(scale);
+    const bool whole = zoom_ >= 2.0 && zoom_ == std::floor(zoom_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !whole);
-    painter.setClipRegion(event->region());
-    painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
+    painter.drawImage(QRectF(0, 0, shown.width(), shown.height()), image);
   }
   // A widget a layout stretched beyond the picture shows white there.
-  const QSize shown = DisplaySize();
   if (shown.width() < width()) painter.fillRect(shown.width(), 0, width() - shown.width(), height(), Qt::white);
   if (shown.height() < height()) painter.fillRect(0, shown.height(), shown.width(), height() - shown.height(), Qt::white);
 }
@@ -161,7 +192,6 @@ void TFxLabelWidget::resizeEvent(QResizeEvent* event) {
   // A size from outside (not one the label chose) goes to the label, in
   // picture pixels; it renders for it and reports back through the host.
   if (following_label_) return;
-  const double scale = RenderScale() / zoom_;
-  label_->SetBounds(static_cast<std::int32_t>(std::lround(width() * scale)),
-                    static_cast<std::int32_t>(std::lround(height() * scale)));
+  label_->SetBounds(static_cast<std::int32_t>(std::lround(width() / zoom_)),
+                    static_cast<std::int32_t>(std::lround(height() / zoom_)));
 }

@@ -4,7 +4,9 @@
 // widget follows the label's size and paints by copying the picture, scaled
 // by the view's zoom (zooming never renders the label again).
 
+#include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,18 +45,17 @@ class TFxLabelWidget : public QWidget {
   // size, whatever the zoom.
   QImage Snapshot();
 
-  // How large the picture is shown: 1 is one picture pixel per screen pixel
-  // (at a render scale of 1). Limited to kMinZoom..kMaxZoom; the widget's
+  // How large the picture is shown: 1 is one picture pixel per logical
+  // pixel of the screen. Limited to kMinZoom..kMaxZoom; the widget's
   // size follows, the label is not rendered again.
   static constexpr double kMinZoom = 0.1;
   static constexpr double kMaxZoom = 8.0;
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
-  // Picture pixels per logical pixel of the widget at zoom 1: the one place
-  // where the label's rendering would follow the screen's device pixel
-  // ratio. The label renders at 1 for now, so Export and Copy (the picture's
-  // own size) and the screen agree pixel for pixel.
-  double RenderScale() const { return 1.0; }
+  // Device pixels per logical pixel of the screen the widget is on. Above 1
+  // the widget shows the label rendered again at that scale (sharp, not the
+  // picture enlarged); Export and Copy keep the picture's own size.
+  double DeviceScale() const { return devicePixelRatioF(); }
   // The widget's size for the label's picture at the current zoom.
   QSize DisplaySize() const;
 
@@ -86,6 +87,11 @@ class TFxLabelWidget : public QWidget {
 
   // Paints the label onto the surface and returns it.
   TBitmap& PaintSurface();
+  // The label's picture at Scale for the screen, rendered when the label
+  // has rendered since the last one (or the scale changed); a null image
+  // when it cannot be rendered (too large), so that the picture is shown
+  // enlarged instead.
+  QImage DevicePicture(double scale);
 
   Host host_;
   std::unique_ptr<TFxLabel> label_;
@@ -99,6 +105,12 @@ class TFxLabelWidget : public QWidget {
   // resize notification does not hand the same size back to the label.
   bool following_label_ = false;
   double zoom_ = 1.0;
+  // Counts the label's requests to be shown again; the picture for the
+  // screen's device scale belongs to one count.
+  std::int64_t generation_ = 0;
+  QImage device_picture_;
+  std::int64_t device_generation_ = -1;
+  double device_scale_ = 0;
 
   void FollowLabelSize();
 };

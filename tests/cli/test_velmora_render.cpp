@@ -19,6 +19,7 @@
 #include "platform/canvas.h"
 #include "platform/graphic.h"
 #include "platform/picture_io.h"
+#include "platform/png_io.h"
 #include "fx_font.h"
 
 namespace {
@@ -117,7 +118,12 @@ TEST_F(RenderProgramTest, BadArgumentsExitWithAMessage) {
       {"missing value", "国" + out + " --height", "needs a value"},
       {"bad number", "--height 12px 国" + out, "not a number"},
       {"height zero", "--height 0 国" + out, "outside"},
-      {"height too big", "--height 2001 国" + out, "outside"},
+      {"height too big", "--height 12001 国" + out, "outside"},
+      {"scale zero", "--scale 0 国" + out, "outside 0.01..100"},
+      {"scale too big", "--scale 100.5 国" + out, "outside"},
+      {"scale not a number", "--scale 2x 国" + out, "not a number"},
+      {"dpi zero", "--dpi 0 国" + out, "outside"},
+      {"dpi on a bmp", "--dpi 300 国" + out, "--dpi needs a PNG"},
       {"bad quality", "--quality best 国" + out, "--quality"},
       {"bad colour", "--color 12345G 国" + out, "colour"},
       {"short colour", "--background fff 国" + out, "colour"},
@@ -172,6 +178,47 @@ TEST_F(RenderProgramTest, PngOutputOpaqueAndTransparent) {
   const RenderResult refused = RunRender("--transparent 国 '" + dir + "/x.bmp'");
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.output.find("--transparent needs a PNG"), std::string::npos) << refused.output;
+}
+
+// --scale renders the same label at K times its size: every side scaled
+// and rounded, K^2 times the ink, and sharp - a larger share of the inked
+// pixels fully black than at 1, the edges being as thin as ever; --dpi goes
+// into the PNG's pHYs chunk. A picture beyond 2^28 pixels is refused and
+// nothing written.
+TEST_F(RenderProgramTest, ScaleAndResolution) {
+  const std::string text = "--height 40 国 '" + dir;
+  ASSERT_EQ(RunRender(text + "/one.png'").exitCode, 0);
+  const RenderResult scaled = RunRender("--scale 2.5 --dpi 300 " + text + "/big.png'");
+  ASSERT_EQ(scaled.exitCode, 0) << scaled.output;
+  const auto one = LoadPictureFile(dir + "/one.png");
+  const auto big = LoadPictureFile(dir + "/big.png");
+  EXPECT_EQ(big->Width(), std::lround(one->Width() * 2.5));
+  EXPECT_EQ(big->Height(), std::lround(one->Height() * 2.5));
+  struct Ink {
+    double mass = 0, inked = 0, black = 0;
+  };
+  auto ink = [](const TGraphic& g) {
+    const auto& b = dynamic_cast<const TBitmap&>(g);
+    Ink i;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const int v = b.PixelRGB(x, y).g;
+        i.mass += 255 - v;
+        i.inked += v < 255;
+        i.black += v == 0;
+      }
+    return i;
+  };
+  const Ink at1 = ink(*one), at25 = ink(*big);
+  EXPECT_NEAR(at25.mass / 6.25, at1.mass, 0.03 * at1.mass);
+  EXPECT_GT(at25.black / at25.inked, at1.black / at1.inked + 0.1);
+  EXPECT_NEAR(PngDotsPerInch(ReadPictureFile(dir + "/big.png")), 300, 0.01);
+  EXPECT_EQ(PngDotsPerInch(ReadPictureFile(dir + "/one.png")), 0);
+
+  const RenderResult huge = RunRender("--height 12000 --scale 20 国 '" + dir + "/huge.png'");
+  EXPECT_EQ(huge.exitCode, 1);
+  EXPECT_NE(huge.output.find("too large to render"), std::string::npos) << huge.output;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/huge.png"));
 }
 
 TEST_F(RenderProgramTest, UnwritableOutputNamesTheFile) {

@@ -46,31 +46,32 @@ class FilterTest : public ::testing::Test {
   TFxFont font;
 };
 
-// Naive edge strength with the four differences of every interior pixel.
-Image ReferenceOutline(const Image& t) {
+// Naive edge strength with the four differences, d pixels apart, of every
+// pixel at least d from the border.
+Image ReferenceOutline(const Image& t, int d = 1) {
   Image m = t;
   const int h = static_cast<int>(t.size()), w = h ? static_cast<int>(t[0].size()) : 0;
-  for (int r = 1; r + 1 < h; ++r)
-    for (int x = 1; x + 1 < w; ++x) {
-      const int e = std::abs(t[r + 1][x] - t[r - 1][x]) + std::abs(t[r][x + 1] - t[r][x - 1]) +
-                    std::abs(t[r + 1][x - 1] - t[r - 1][x + 1]) + std::abs(t[r + 1][x + 1] - t[r - 1][x - 1]);
+  for (int r = d; r + d < h; ++r)
+    for (int x = d; x + d < w; ++x) {
+      const int e = std::abs(t[r + d][x] - t[r - d][x]) + std::abs(t[r][x + d] - t[r][x - d]) +
+                    std::abs(t[r + d][x - d] - t[r - d][x + d]) + std::abs(t[r + d][x + d] - t[r - d][x - d]);
       m[r][x] = std::min(e >> 2, 255);
     }
   return m;
 }
 
-// Naive 25-tap blur: every tap clamped into the line, [S / 25] and
-// m + floor((b - m) f / 256) in floating point.
-Image ReferenceBlur(const Image& t, int amount) {
-  const int h = static_cast<int>(t.size()), w = static_cast<int>(t[0].size());
+// Naive blur of a size x size box (25 taps for 5): every tap clamped into
+// the line, [S / size^2] and m + floor((b - m) f / 256) in floating point.
+Image ReferenceBlur(const Image& t, int amount, int size = 5) {
+  const int h = static_cast<int>(t.size()), w = static_cast<int>(t[0].size()), R = size / 2;
   const int f = static_cast<int>(std::nearbyint(std::min(amount, 100) * 255 / 100.0));
   Image m = t;
   for (int r = 0; r < h; ++r)
     for (int x = 0; x < w; ++x) {
       int s = 0;
-      for (int j = -2; j <= 2; ++j)
-        for (int i = -2; i <= 2; ++i) s += t[std::clamp(r + j, 0, h - 1)][std::clamp(x + i, 0, w - 1)];
-      const int b = static_cast<int>(std::nearbyint(s / 25.0));
+      for (int j = -R; j <= R; ++j)
+        for (int i = -R; i <= R; ++i) s += t[std::clamp(r + j, 0, h - 1)][std::clamp(x + i, 0, w - 1)];
+      const int b = static_cast<int>(std::nearbyint(double(s) / (size * size)));
       m[r][x] = f == 255 ? b : t[r][x] + static_cast<int>(std::floor((b - t[r][x]) * f / 256.0));
     }
   return m;
@@ -222,6 +223,98 @@ TEST_F(FilterTest, SprayKeepsValuesAndBounds) {
     ADD_FAILURE() << "Spray on an empty mask did not raise";
   } catch (const EInvalidLine& e) {
     EXPECT_STREQ(e.what(), "Invalid line!");
+  }
+}
+
+// The filters at a render scale: the outline's differences Reach pixels
+// apart, the blur's box of any odd size, against the references.
+TEST_F(FilterTest, ScaledOutlineAndBlurMatchTheReferences) {
+  Image step = Filled(12, 9, 0);
+  for (auto& row : step) std::fill(row.begin() + 6, row.end(), 255);
+  Make(step).Outline(2);
+  for (int x = 2; x < 10; ++x) EXPECT_EQ(Read()[4][x], (x >= 4 && x <= 7) ? 191 : 0) << x;
+  struct Row {
+    int w, h, reach, size;
+  };
+  for (const Row& r : {Row{17, 11, 2, 3}, Row{30, 21, 3, 7}, Row{8, 6, 4, 21}, Row{40, 3, 2, 9}, Row{1, 9, 1, 11}}) {
+    const Image image = Noise(r.w, r.h, 3 + r.w * r.h);
+    Make(image).Outline(r.reach);
+    EXPECT_EQ(Read(), ReferenceOutline(image, r.reach)) << r.w << "x" << r.h << " reach " << r.reach;
+    for (int amount : {40, 100}) {
+      Make(image).Blur(static_cast<std::uint8_t>(amount), r.size);
+      EXPECT_EQ(Read(), ReferenceBlur(image, amount, r.size)) << r.w << "x" << r.h << " size " << r.size;
+    }
+  }
+  // An even size is the next odd one.
+  const Image noise = Noise(13, 10, 77);
+  Make(noise).Blur(70, 6);
+  EXPECT_EQ(Read(), ReferenceBlur(noise, 70, 7));
+}
+
+// Boxes one after the other: each box's average in turn, then mixed with
+// the old values once; one box is the single blur, none changes nothing.
+TEST_F(FilterTest, BlurBoxesAreRepeatedAveragesMixedOnce) {
+  struct Row {
+    int w, h;
+    std::vector<std::int32_t> sizes;
+    int amount;
+  };
+  const Row rows[] = {{23, 17, {9, 3}, 100}, {23, 17, {7, 5}, 45}, {9, 30, {11, 3, 3}, 80}, {31, 5, {3}, 60}, {6, 6, {}, 100}};
+  for (const Row& r : rows) {
+    const Image image = Noise(r.w, r.h, 11 + r.w);
+    Image blurred = image;
+    for (const int size : r.sizes) blurred = ReferenceBlur(blurred, 100, size);
+    Image expected = image;
+    const int f = static_cast<int>(std::nearbyint(r.amount * 255 / 100.0));
+    for (int y = 0; y < r.h && !r.sizes.empty(); ++y)
+      for (int x = 0; x < r.w; ++x)
+        expected[y][x] = f == 255 ? blurred[y][x]
+                                  : image[y][x] + static_cast<int>(std::floor((blurred[y][x] - image[y][x]) * f / 256.0));
+    Make(image).Blur(static_cast<std::uint8_t>(r.amount), std::span<const std::int32_t>(r.sizes));
+    EXPECT_EQ(Read(), expected) << r.w << "x" << r.h << " boxes " << r.sizes.size();
+  }
+}
+
+// Naive spray on bw x bh blocks of a w x h mask (bx x by blocks): each
+// block row draws, block by block, d, then the column and row displacement
+// d - Random(2d) as the plain spray does per pixel; every pixel of a block
+// takes, in place, the pixel displaced by that many block sides (rounded).
+Image ReferenceSprayBlocks(Image t, int amount, int bx, int by) {
+  const int h = static_cast<int>(t.size()), w = static_cast<int>(t[0].size());
+  std::vector<int> dx(bx), dy(bx);
+  for (int y = 0, drawn = -1; y < h; ++y) {
+    for (; drawn < y * by / h; ++drawn)
+      for (int c = 0; c < bx; ++c) {
+        const int d = Random(amount + 1);
+        dx[c] = static_cast<int>(std::nearbyint((d - Random(2 * d)) * double(w) / bx));
+        dy[c] = static_cast<int>(std::nearbyint((d - Random(2 * d)) * double(h) / by));
+      }
+    for (int x = 0; x < w; ++x)
+      t[y][x] = t[std::clamp(y + dy[x * bx / w], 0, h - 1)][std::clamp(x + dx[x * bx / w], 0, w - 1)];
+  }
+  return t;
+}
+
+// Spray on blocks draws as the spray of a mask of the grid's size (the same
+// numbers in the same order) and moves each block's pixels together.
+TEST_F(FilterTest, SprayOnBlocksDrawsAsTheGridsSpray) {
+  RandomSeed(21);
+  Make(Noise(3, 2, 1)).Spray(4);
+  const TRandomState afterGrid = RandomState();
+  const Image noise = Noise(12, 8, 9);
+  RandomSeed(21);
+  Make(noise).Spray(4, 3, 2);
+  EXPECT_EQ(RandomState(), afterGrid);
+  struct Row {
+    int w, h, bx, by, amount;
+  };
+  for (const Row& r : {Row{12, 8, 3, 2, 4}, Row{25, 17, 7, 5, 3}, Row{9, 30, 2, 11, 100}}) {
+    const Image image = Noise(r.w, r.h, 5 + r.w);
+    RandomSeed(8);
+    const Image expected = ReferenceSprayBlocks(image, r.amount, r.bx, r.by);
+    RandomSeed(8);
+    Make(image).Spray(r.amount, r.bx, r.by);
+    EXPECT_EQ(Read(), expected) << r.w << "x" << r.h << " in " << r.bx << "x" << r.by;
   }
 }
 

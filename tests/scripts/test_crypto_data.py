@@ -101,7 +101,7 @@ RANKING = [
     ("evening",    {"晚上"},             1, "import"),
     # everyday words and phrases whose first answers a bilingual user checks
     ("thank you",  {"谢谢"},             1, "import"),
-    ("good luck",  {"好运"},             1, "import"),
+    ("good luck",  {"祝你好运", "好运"},   1, "import"),
     ("sky",        {"天", "天空"},        1, "import"),
     ("snow",       {"雪"},               1, "import"),
     ("wind",       {"风"},               1, "import"),
@@ -112,6 +112,11 @@ RANKING = [
     ("luck",       {"幸运", "运气", "运", "好运"}, 3, "import"),
     ("hope",       {"希望"},             1, "import"),
     ("to water",   {"浇水", "浇", "浇灌"}, 1, "import"),
+    # words that give the term in several qualified glosses ("interest
+    # (desire to know about sth)", "interest (thing in which one is
+    # interested)") hold it in full
+    ("interest",   {"兴趣"},             1, "import"),
+    ("record",     {"记录"},             1, "import"),
 ]
 
 # Words that must not be among the first answers: senses where the English
@@ -125,6 +130,10 @@ NOT_NEAR_TOP = [
     ("fire",       {"解雇", "施放"},             4),
     ("thank you",  {"领教", "有劳"},             1),
     ("good luck",  {"造化"},                     1),
+    # particles owe their counts to that use
+    ("earth",      {"地"},                       1),
+    ("proud",      {"得"},                       6),
+    ("kind",       {"般"},                       6),
 ]
 
 HOSTILE = [
@@ -261,10 +270,16 @@ class PhrasePinyinChineseTest(unittest.TestCase):
             ("yin and yang", "阴阳", 1, ()),
             ("ice cream", "冰淇淋", 1, ()),
             ("happy birthday", "生日快乐", 1, ()),
-            # phrases without an entry: words put together from their parts
-            ("never give up", "永不放弃", 5, ()),
+            # set phrases: their renderings first, however they are typed
+            ("never give up", "永不放弃", 1, ()),
+            ("  NEVER give   up! ", "永不放弃", 1, ()),
+            ("Don’t give up", "不要放弃", 1, ()),
+            ("to live laugh love", "活着笑着爱着", 1, ()),
             ("i love you", "我爱你", 1, ()),
-            ("eternal love", "永恒的爱", 3, ()),
+            ("eternal love", "永恒的爱", 1, ()),
+            # phrases without an entry or a set phrase: words put together
+            # from their parts
+            ("red dragon", "红龙", 1, ()),
             ("love yourself", "爱自己", 1, ()),
             # pinyin with tone numbers, tone marks or none; ü as v or u:
             ("long2", "龙", 1, ("长",)),
@@ -365,11 +380,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now, so that a change that loses
-    ground fails here, and the figures are printed with the goals."""
+    floors hold it at what it reaches now (top-1 205, top-5 242 of 252; 18
+    of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
+    so that a change that loses ground fails here, and the figures are
+    printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.67, 0.88, 0.75
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.81, 0.96, 0.94
 
     @classmethod
     def setUpClass(cls):
@@ -452,10 +469,11 @@ class AdvanceTranslateTest(unittest.TestCase):
                 self.assertNotIn(got, listed)
 
     def test_listed_words_are_not_repeated(self):
-        # "thank you": 谢谢 is GetWords' first answer, so there is no extra;
-        # "good luck": the wish 祝你好运 is no dictionary word and comes extra.
-        for word, extra in (("thank you", ""), ("Thank you", ""), ("good luck", "祝你好运"),
-                            ("welcome", ""), ("hello", "")):
+        # "thank you": 谢谢 is GetWords' first answer, and "good luck" a set
+        # phrase whose renderings GetWords lists, so there is no extra;
+        # "see you": the greeting 再见 is not among GetWords' words.
+        for word, extra in (("thank you", ""), ("Thank you", ""), ("good luck", ""),
+                            ("welcome", ""), ("hello", ""), ("See you!", "再见")):
             with self.subTest(word=word):
                 self.assertEqual(self.dictionary.AdvanceTranslate(word), extra)
 

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "export_image_dialog.h"
+#include "export_pdf_dialog.h"
+#include "print_page.h"
 #include "widgets/fx_label_widget.h"
 #include "main_window.h"
 #include "qt_app.h"
@@ -28,7 +31,12 @@ struct CycleDialogs {
   int colorRequests = 0;
   std::optional<int> colorAnswer;
   int previews = 0;
-  QImage previewPicture;
+  QImage previewPicture;  // the symbol the preview got, rendered at scale 1
+  QSize previewScreenSize;
+  std::optional<TExportImageResult> exportImageAnswer;  // nothing: cancelled
+  std::optional<TExportPdfResult> exportPdfAnswer;
+  std::vector<TExportImageSetup> exportImageSetups;
+  std::vector<TExportPdfSetup> exportPdfSetups;
   // Questions asked and the answers given, in turn (empty: Cancel).
   std::vector<QString> questions;
   std::deque<int> answers;
@@ -75,10 +83,19 @@ inline TfrmTavix& CycleWindow() {
       ++Dialogs().colorRequests;
       return Dialogs().colorAnswer;
     };
-    options.printPreview = [](QWidget*, const QImage& picture) {
+    options.printPreview = [](QWidget*, const TPrintSymbol& symbol) {
       ++Dialogs().previews;
-      Dialogs().previewPicture = picture;
+      Dialogs().previewScreenSize = symbol.ScreenSize;
+      Dialogs().previewPicture = symbol.Render(1.0);
       return 0;
+    };
+    options.exportImage = [](QWidget*, const TExportImageSetup& setup) {
+      Dialogs().exportImageSetups.push_back(setup);
+      return Dialogs().exportImageAnswer;
+    };
+    options.exportPdf = [](QWidget*, const TExportPdfSetup& setup) {
+      Dialogs().exportPdfSetups.push_back(setup);
+      return Dialogs().exportPdfAnswer;
     };
     auto* w = new TfrmTavix(nullptr, options);
     w->show();

@@ -484,7 +484,9 @@ TEST_F(DocumentTest, ExportsAreTheLabelsPictureAtItsSize) {
 TEST_F(DocumentTest, PrintShowsTheLabelsPictureInThePreview) {
   CycleWindow().dxBarPrintClick();
   ASSERT_EQ(Dialogs().previews, 1);
-  EXPECT_EQ(Dialogs().previewPicture, BitmapToImage(TheLabel().Bitmap()));
+  // The symbol the preview prints is the label's: at scale 1 its very picture.
+  EXPECT_EQ(Dialogs().previewScreenSize, QSize(TheLabel().Bitmap().Width(), TheLabel().Bitmap().Height()));
+  EXPECT_EQ(Dialogs().previewPicture.convertToFormat(QImage::Format_RGB888), BitmapToImage(TheLabel().Bitmap()));
   // Centred in the printable area of 718.4094 x 1047.4094 units (A4 less
   // 10 mm margins); too wide or too high starts at the edge.
   const QPointF centred = PrintPlacement(133, 161);

@@ -450,7 +450,8 @@ TEST_F(MainWindowTest, MenusListTheirCommandsWithMnemonicsAndStandardKeys) {
   EXPECT_EQ(titles, QStringList({"&File", "&View", "&Edit", "Effe&ct", "&Help"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("dxBarSubItem1")),
             QStringList({"&New", "&Open", "Open &Recent", "&Save", "Save &As...", "&Export BMP", "Export PN&G",
-                         "Export PNG (&Transparent Background)", "&Print", "E&xit"}));
+                         "Export PNG (&Transparent Background)", "Export &Image...", "Export P&DF...", "&Print",
+                         "E&xit"}));
   EXPECT_EQ(MenuTexts(Get<QMenu>("View")),
             QStringList({"T&ranslation Panel", "Symbol &Library", "&Settings Panel", "&Pronunciation && Meaning",
                          "Zoom &In", "Zoom &Out", "&Fit to Window", "&100%", "&200%", "&Theme"}));
@@ -507,7 +508,7 @@ TEST_F(MainWindowTest, MenusListTheirCommandsWithMnemonicsAndStandardKeys) {
   }
   EXPECT_TRUE(Get<QAction>("dxBarRedo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
   EXPECT_TRUE(Get<QAction>("dxBarRedo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
-  EXPECT_EQ(Get<QAction>("dxBarSaveToBmp")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+  EXPECT_EQ(Get<QAction>("dxBarExportImage")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
   // No key is taken twice.
   QList<QKeySequence> all;
   for (QAction* action : window->findChildren<QAction*>())

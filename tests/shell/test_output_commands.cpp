@@ -5,7 +5,9 @@
 #include <sys/resource.h>
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QMimeData>
 #include <QPageLayout>
@@ -23,6 +25,7 @@
 #include "platform/bitmap.h"
 #include "platform/bmp_io.h"
 #include "output_commands.h"
+#include "print_page.h"
 #include "widgets/bitmap_image.h"
 #include "qt_app.h"
 
@@ -172,9 +175,12 @@ TEST(PrintPage, PrintsOneA4PageWithTenMillimetreMargins) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
   printer.setPageOrientation(QPageLayout::Landscape);  // replaced by the page set-up
-  QImage picture(133, 161, QImage::Format_RGB888);
-  picture.fill(Qt::blue);
-  PrintPicture(printer, picture);
+  const TPrintSymbol symbol{QSize(133, 161), [](double scale) {
+                              QImage picture(int(133 * scale), int(161 * scale), QImage::Format_RGB888);
+                              picture.fill(Qt::blue);
+                              return picture;
+                            }};
+  PrintSymbol(printer, symbol, {});
 
   const QPageLayout layout = printer.pageLayout();
   EXPECT_EQ(layout.pageSize().id(), QPageSize::A4);
@@ -194,7 +200,7 @@ TEST(PrintPage, PrintsOneA4PageWithTenMillimetreMargins) {
   EXPECT_NE(bytes.find("/Count 1"), std::string::npos);
 }
 
-TEST(PrintPreview, IsModalAtFullSizeWithOnePage) {
+TEST(PrintPreview, IsModalAtFullSizeWithOnePageAndTheSizeChoices) {
   TestApp();
   int runs = 0;
   SetModalRunner([&](QDialog& dialog) {
@@ -209,11 +215,27 @@ TEST(PrintPreview, IsModalAtFullSizeWithOnePage) {
       view->updatePreview();
       EXPECT_EQ(view->pageCount(), 1);
     }
+    auto* sizing = dialog.findChild<QComboBox*>(QStringLiteral("cbPrintSize"));
+    auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("sePrintHeight"));
+    EXPECT_NE(sizing, nullptr);
+    EXPECT_NE(height, nullptr);
+    if (sizing && height) {
+      QStringList items;
+      for (int i = 0; i < sizing->count(); ++i) items << sizing->itemText(i);
+      EXPECT_EQ(items, QStringList({"Screen size", "Fit to page", "Size"}));
+      EXPECT_FALSE(height->isEnabled());
+      sizing->setCurrentIndex(2);
+      EXPECT_TRUE(height->isEnabled());
+      EXPECT_NEAR(height->value(), 60 / kPrintUnitsPerMm, 0.05);  // the screen size, 15.9 mm
+    }
     return int(QDialog::Rejected);
   });
-  QImage picture(50, 60, QImage::Format_RGB888);
-  picture.fill(Qt::green);
-  EXPECT_EQ(ShowPrintPreview(nullptr, picture), int(QDialog::Rejected));
+  const TPrintSymbol symbol{QSize(50, 60), [](double scale) {
+                              QImage picture(int(50 * scale), int(60 * scale), QImage::Format_RGB888);
+                              picture.fill(Qt::green);
+                              return picture;
+                            }};
+  EXPECT_EQ(ShowPrintPreview(nullptr, symbol), int(QDialog::Rejected));
   EXPECT_EQ(runs, 1);
   SetModalRunner({});
 }

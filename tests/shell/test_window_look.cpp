@@ -460,8 +460,11 @@ TEST_F(LookTest, ThemesApplyAndAreRemembered) {
     Find<QAction>(c.action)->trigger();
     EXPECT_EQ(CurrentTheme(), c.theme);
     EXPECT_TRUE(Find<QAction>(c.action)->isChecked());
-    for (const Case& other : cases)
-      if (other.theme != c.theme) EXPECT_FALSE(Find<QAction>(other.action)->isChecked()) << other.key;
+    for (const Case& other : cases) {
+      if (other.theme != c.theme) {
+        EXPECT_FALSE(Find<QAction>(other.action)->isChecked()) << other.key;
+      }
+    }
     // Remembered in the user's configuration.
     QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
     EXPECT_EQ(settings.value(QStringLiteral("View/Theme")).toString(), QLatin1String(c.key));
