@@ -34,7 +34,7 @@ EXPECTED_LIBRARIES = {
     "libjpeg62-turbo", "libgif7", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
 }
 EXPECTED_OTHERS = {
-    "python3", "qt6-qpa-plugins", "fonts-noto-cjk", "fonts-arphic-ukai", "fonts-arphic-uming", "fonts-lxgw-wenkai",
+    "python3", "qt6-qpa-plugins", "qt6-image-formats-plugins", "fonts-noto-cjk", "fonts-arphic-ukai", "fonts-arphic-uming", "fonts-lxgw-wenkai",
     "fonts-wqy-zenhei", "fonts-wqy-microhei", "fonts-cns11643-kai", "fonts-cwtex-kai", "fonts-smiley-sans",
 }
 WAIT = 60  # seconds for one thing to happen (a window, a line of output)
