@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kHead =
     "# -*- coding: utf-8 -*-\n"
+    "# SPDX-License-Identifier: GPL-3.0-or-later\n"
     "\"\"\"The settings table of the program for the scripts: one row per setting of\n"
     "a symbol (text, font, size, colours, quality, style, texture picture) and\n"
     "per effect setting (the effect's INI form, in its order), with its key, its\n"

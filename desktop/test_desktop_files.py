@@ -6,6 +6,7 @@ the build folder, cmake and the install folders (see CMakeLists.txt).
 """
 
 import configparser
+import gzip
 import os
 import shutil
 import struct
@@ -239,14 +240,24 @@ class InstallTest(unittest.TestCase):
             data + "/mime/packages/" + APP_ID + ".xml",
             data + "/icons/hicolor/scalable/apps/" + APP_ID + ".svg",
             data + "/doc/velmora/copyright",
-            man + "/man1/velmora.1",
-            man + "/man1/velmora-render.1",
+            man + "/man1/velmora.1.gz",
+            man + "/man1/velmora-render.1.gz",
         }
         expected |= {"%s/icons/hicolor/%dx%d/apps/%s.png" % (data, s, s, APP_ID) for s in ICON_SIZES}
         installed = set()
         for folder, _dirs, names in os.walk(prefix):
             installed |= {os.path.relpath(os.path.join(folder, n), prefix) for n in names}
         self.assertEqual(installed, expected)
+        # The installed pages are the pages, compressed without a name or
+        # time stamp (gzip -n), as Debian's policy asks.
+        for page in MAN_PAGES:
+            with self.subTest(page=page):
+                with open(os.path.join(prefix, man, "man1", page + ".gz"), "rb") as f:
+                    packed = f.read()
+                self.assertEqual(packed[4:8], b"\0\0\0\0")  # no time stamp
+                self.assertFalse(packed[3] & 0x08)  # no file name
+                with open(source(page), "rb") as f:
+                    self.assertEqual(gzip.decompress(packed), f.read())
 
 
 class LicenceTest(unittest.TestCase):
@@ -260,7 +271,7 @@ class LicenceTest(unittest.TestCase):
                     self.assertIn(name, texts)
         cases = (
             ("shell/main.cpp", "GPL-3+"),
-            ("usr/share/velmora/velmora.db", "CC-BY-SA-4.0 and Unicode-DFS-2016 and Expat"),
+            ("usr/share/velmora/data/velmora.db", "CC-BY-SA-4.0 and Unicode-DFS-2016 and Expat"),
             ("usr/share/metainfo/" + APP_ID + ".metainfo.xml", "CC0-1.0"),
         )
         for path, licence in cases:

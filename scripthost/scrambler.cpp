@@ -74,6 +74,12 @@ void ScrambleFile(const fs::path& path, int shift) {
   if (!ok) throw EFileError("Cannot scramble file \"" + path.string() + "\"");
 }
 
+fs::path ScriptFilePath(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  const fs::path py = folder / (name + ".py");
+  return fs::is_regular_file(py, ec) ? py : folder / (name + ".co");
+}
+
 std::string LoadScriptFile(const fs::path& folder, const std::string& name, int shift) {
   const fs::path py = folder / (name + ".py");
   const fs::path co = folder / (name + ".co");

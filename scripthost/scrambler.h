@@ -31,3 +31,7 @@ void ScrambleFile(const std::filesystem::path& path, int shift = ScriptShift());
 // `Cannot find script "<name>" (looked for <folder>/<name>.py and <name>.co)`.
 std::string LoadScriptFile(const std::filesystem::path& folder, const std::string& name,
                            int shift = ScriptShift());
+
+// The file LoadScriptFile reads script `name` from: "name.py" when present,
+// else "name.co" (whether it exists or not).
+std::filesystem::path ScriptFilePath(const std::filesystem::path& folder, const std::string& name);

@@ -246,6 +246,9 @@ void ScriptHost::Start(const ScriptHostSettings& settings, ScriptHostCallbacks c
   config.safe_path = 1;
   config.parse_argv = 0;
   config.install_signal_handlers = 0;
+  // The program's folders may be read-only and are never written: modules
+  // are compiled in memory, no __pycache__ is made beside them.
+  config.write_bytecode = 0;
   auto check = [&](PyStatus status) {
     if (PyStatus_Exception(status)) {
       PyConfig_Clear(&config);

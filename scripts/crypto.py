@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Velmora application script "crypto": the dictionary and the document.
 
 The program runs this script first, then "gui", in its __main__.  The work

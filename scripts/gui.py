@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Velmora application script "gui": the controls of the main window.
 
 Runs in the program's __main__ after "crypto".  Reaches the window's

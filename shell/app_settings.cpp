@@ -1,5 +1,8 @@
 #include "app_settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString AppSettingsPath() {
@@ -21,4 +24,18 @@ std::unique_ptr<QSettings> OpenAppSettings(QString* problem) {
       break;
   }
   return settings;
+}
+
+bool AppSettingsWritable(QString* problem) {
+  const QFileInfo file(AppSettingsPath());
+  const QString folder = file.absolutePath();
+  // access() sees read-only mounts too, which even root cannot write.
+  const bool writable = QDir().mkpath(folder) && QFileInfo(folder).isWritable() && (!file.exists() || file.isWritable());
+  if (!writable && problem)
+    *problem = QCoreApplication::translate("AppSettings",
+                                           "The settings folder \"%1\" cannot be written: Velmora works as usual, but "
+                                           "the window's layout, the style, the recent files and the default effect "
+                                           "are not kept after this run.")
+                   .arg(folder);
+  return writable;
 }

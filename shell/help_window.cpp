@@ -1,7 +1,6 @@
 #include "help_window.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStyle>
@@ -10,8 +9,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "program_files.h"
+
 QString HelpPagePath(const QString& folder) {
-  return (folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) + QStringLiteral("/help/index.html");
+  return (folder.isEmpty() ? ProgramDataFolder() : folder) + QStringLiteral("/help/index.html");
 }
 
 THelpWindow::THelpWindow(const QString& page, QWidget* parent) : QWidget(parent, Qt::Window) {

@@ -8,7 +8,7 @@
 
 class QTextBrowser;
 
-// <folder>/help/index.html; folder empty: the program's own folder.
+// <folder>/help/index.html; folder empty: the program's data folder.
 QString HelpPagePath(const QString& folder = QString());
 
 class THelpWindow : public QWidget {

@@ -5,14 +5,18 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "app_icon.h"
+#include "app_settings.h"
 #include "command_line.h"
 #include "end_signals.h"
 #include "main_window.h"
+#include "program_files.h"
 #include "run_folder.h"
 #include "single_instance.h"
 #include "splash.h"
@@ -97,6 +101,12 @@ int Run(int argc, char* argv[], const TCommandLine& line, const QElapsedTimer& s
   if (qEnvironmentVariableIsSet("VELMORA_REPORT_STARTUP")) window.installEventFilter(&reporter);
   window.show();
   qCDebug(lcStart) << "main window shown";
+  // What the program does without, said once: a damaged or missing data
+  // file, a settings folder it cannot write.
+  QStringList notes = DataFileProblems(ProgramDataFolder());
+  if (QString problem; !AppSettingsWritable(&problem)) notes << problem;
+  for (const QString& note : notes) std::fprintf(stderr, "velmora: %s\n", note.toLocal8Bit().constData());
+  if (!notes.isEmpty()) window.statusBar()->showMessage(notes.join(QLatin1Char(' ')));
   // Once the window is up: the recovery copy of a crashed run, then the
   // files of the command line.
   QTimer::singleShot(0, &window, [&window, files] { window.StartDocument(files); });

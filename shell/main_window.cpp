@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -32,6 +31,7 @@
 #include "console.h"
 #include "help_window.h"
 #include "label_layout.h"
+#include "program_files.h"
 #include "script_host.h"
 #include "splash.h"
 #include "widgets/fx_label_widget.h"
@@ -319,11 +319,8 @@ void TfrmTavix::dxBarSettingsClick() { TogglePanel(dpSettings_, dxBarSettings_);
 void TfrmTavix::dxBarShowInfoClick() { TogglePanel(dxCInfo_, dxBarShowInfo_); }
 
 void TfrmTavix::dxBarButton1Click() {
-  // The help shipped beside the program, in the program's own help window.
-  const QString folder = options_.programPath.empty()
-                             ? QString()
-                             : QFileInfo(QString::fromStdString(options_.programPath)).absolutePath();
-  ShowHelp(this, HelpPagePath(folder));
+  // The help shipped with the program, in the program's own help window.
+  ShowHelp(this, HelpPagePath(ProgramDataFolder(QString::fromStdString(options_.programPath))));
 }
 
 void TfrmTavix::dxbAboutClick() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -16,6 +17,8 @@
 #include "widgets/symbol_tree.h"
 #include "widgets/thumbnail_view.h"
 #include "widgets/tree_icons.h"
+
+Q_LOGGING_CATEGORY(lcLibrary, "velmora.library", QtWarningMsg)
 
 namespace {
 
@@ -112,6 +115,8 @@ void TfrmTavix::TranslateWord() {
   if (found.IsArray())
     for (const ScriptValue& entry : found.AsArray()) words->addItem(QString::fromStdU16String(ToString16(entry)));
   result->setText(QStringLiteral("found %1").arg(count));
+  qCDebug(lcLibrary).noquote() << "translated" << edit->text() << "->" << words->item(0)->text() << "and"
+                               << count - 1 << "more";
   // Each entry's pronunciation and meaning as its tooltip.
   for (int i = 0; i < words->count(); ++i) {
     QListWidgetItem* item = words->item(i);
@@ -165,5 +170,11 @@ void TfrmTavix::ShowSymbolInfo() {
     auto* item = new QTreeWidgetItem(info);
     item->setText(0, pinyin);
     item->setText(1, meaning);
+  }
+  if (lcLibrary().isDebugEnabled()) {
+    QStringList shown;
+    for (const auto& [pinyin, meaning] : rows) shown << pinyin + QLatin1Char(' ') + meaning;
+    qCDebug(lcLibrary).noquote() << "info of" << QString::fromStdU16String(fx_label_->Caption()) << "->"
+                                 << shown.join(QStringLiteral(" | "));
   }
 }

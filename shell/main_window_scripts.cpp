@@ -14,8 +14,10 @@
 #include "bridge.h"
 #include "console.h"
 #include "main_window.h"
+#include "program_files.h"
 #include "script_functions.h"
 #include "script_host.h"
+#include "scrambler.h"
 #include "widgets/fx_label_widget.h"
 #include "widgets/symbol_tree.h"
 
@@ -59,9 +61,9 @@ void TfrmTavix::StartScriptHost() {
                                                        : options_.programPath;
   for (const QString& argument : QCoreApplication::arguments()) settings.arguments.push_back(argument.toStdString());
   if (!settings.arguments.empty()) settings.arguments.front() = settings.programPath;
-  // Scripts and Libs come from the program's own folder (an empty data
-  // folder means that one), never from the current directory.
-  settings.dataFolder.clear();
+  // Scripts and Libs come from the program's data folder, found from the
+  // program file, never from the current directory.
+  settings.dataFolder = ProgramDataFolder(QString::fromStdString(settings.programPath)).toStdString();
 
   ScriptHostCallbacks callbacks;
   callbacks.AppendConsoleLine = [this](const std::string& line) { AppendConsoleLine(line); };
@@ -150,8 +152,18 @@ void TfrmTavix::LoadScripts() {
     console->hide();
   }
   findChild<QWidget*>(QStringLiteral("edFontName"))->hide();
-  last_script_text_ = host_->LoadScript("crypto");
-  last_script_text_ = host_->LoadScript("gui");
+  // A script that fails while it runs names its file, so that a damaged
+  // install is plain to see.
+  const auto load = [this](const std::string& name) {
+    try {
+      return host_->LoadScript(name);
+    } catch (const EScriptError& e) {
+      throw EScriptError(std::string(e.what()) + " (in the script file \"" +
+                         ScriptFilePath(host_->DataFolder(), name).string() + "\")");
+    }
+  };
+  last_script_text_ = load("crypto");
+  last_script_text_ = load("gui");
   LabelReposition();
   if (auto* result = findChild<QLabel*>(QStringLiteral("laDictResult"))) result->clear();
 }

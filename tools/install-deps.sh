@@ -18,6 +18,7 @@ packages=(
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
   python3-debian librsvg2-bin
   poppler-utils qt6-image-formats-plugins
+  dpkg-dev xdg-utils dex
 )
 
 missing=()

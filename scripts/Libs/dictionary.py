@@ -1,15 +1,14 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The dictionary: English, pinyin and Chinese look-up, ranking, the meaning
 of a shown symbol, and the symbol library.
 
 The dictionary lives in ``<DATA_DIR>/velmora.db`` (built by
 tools/build_dictionary.py) and is opened read-only.  ``DATA_DIR`` is a
 module-level variable that the program may set before calling any function.
-When it is left as None the folder is found like this:
-
-* run as ``python3 crypto.py WORD``: the folder of that script + "/data";
-* run inside the program (the host executes the scripts with a pseudo file
-  name): the folder of ``sys.argv[0]``, that is the program's folder, + "/data".
+When it is left as None it is "data" beside the folder of this module: the
+program's data folder holds "Libs" and "data" side by side, in the build
+folder and in <prefix>/share/velmora alike.
 
 Functions
 ---------
@@ -395,10 +394,9 @@ _conn_failed = False
 def _data_dir():
     if DATA_DIR:
         return DATA_DIR
-    # sys.argv[0] is the program when the host runs this text and the script
-    # itself when it is run as "python3 crypto.py WORD": data/ is beside both.
-    prog = sys.argv[0] if sys.argv and sys.argv[0] else "."
-    return os.path.join(os.path.dirname(os.path.abspath(prog)), "data")
+    # Libs/ and data/ are side by side; the current directory plays no part.
+    libs = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(os.path.dirname(libs), "data")
 
 
 def _report(message):

@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The document on the main window: the label's settings as a symbol state,
 and saving and opening symbol files through the program's MainForm.
 

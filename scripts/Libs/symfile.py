@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 r"""Symbol files (".sym"): the text format, its checks and safe writing.
 
 A symbol file (".sym") keeps the user's document: the symbol's text, its font

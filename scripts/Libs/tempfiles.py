@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Temporary files the scripts hand out (export pictures, style previews).
 
 TEMP_FILES lists every file GetTempFileName made; the program asks the gui

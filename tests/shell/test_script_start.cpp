@@ -138,20 +138,22 @@ struct StartCase {
   QByteArray gui;
   int exit_code;
   const char* error;  // in the error box; nullptr: no box
+  const char* file;   // the script file the box names; nullptr: none
 };
 
 TEST(ScriptStart, ScriptFilesAndStartFailures) {
   const StartCase cases[] = {
-      {"plain scripts", Files::Plain, Files::Plain, kGui, 0, nullptr},
+      {"plain scripts", Files::Plain, Files::Plain, kGui, 0, nullptr, nullptr},
       {"plain rewrites a stale scrambled file", Files::PlainOverStaleScrambled, Files::PlainOverStaleScrambled, kGui,
-       0, nullptr},
-      {"scrambled files alone", Files::Scrambled, Files::Scrambled, kGui, 0, nullptr},
-      {"no gui script", Files::Plain, Files::None, kGui, 1, "Cannot find script \"gui\""},
+       0, nullptr, nullptr},
+      {"scrambled files alone", Files::Scrambled, Files::Scrambled, kGui, 0, nullptr, nullptr},
+      {"no gui script", Files::Plain, Files::None, kGui, 1, "Cannot find script \"gui\"", "gui.py and gui.co)"},
       {"gui raises while loading", Files::Plain, Files::Plain, kGui + "1 / 0\n", 1,
-       "ZeroDivisionError: division by zero"},
-      {"gui has a syntax error", Files::Plain, Files::Scrambled, kGui + "def broken(:\n", 1, "SyntaxError: "},
+       "ZeroDivisionError: division by zero", "gui.py\")"},
+      {"gui has a syntax error", Files::Plain, Files::Scrambled, kGui + "def broken(:\n", 1, "SyntaxError: ",
+       "gui.co\")"},
       {"GuiInit fails", Files::Plain, Files::Plain, kGui + "def GuiInit():\n    raise RuntimeError('no controls')\n",
-       1, "RuntimeError: no controls"},
+       1, "RuntimeError: no controls", nullptr},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.title);
@@ -166,6 +168,11 @@ TEST(ScriptStart, ScriptFilesAndStartFailures) {
     if (c.error) {
       EXPECT_TRUE(result.errors.contains(QStringLiteral("error box: ") + QString::fromUtf8(c.error)))
           << result.errors.toStdString();
+      // A script that fails at load is named with its folder.
+      if (c.file) {
+        EXPECT_TRUE(result.errors.contains(folder.path() + QLatin1Char('/') + QString::fromUtf8(c.file)))
+            << result.errors.toStdString();
+      }
     } else {
       EXPECT_FALSE(result.errors.contains(QStringLiteral("error box:"))) << result.errors.toStdString();
     }
