@@ -656,6 +656,11 @@ class Lexicon(object):
             # sorrowful").
             for other in self.adjectives_of(term):
                 add(other, "a", R.FEELING_ADJECTIVE_COST)
+            # ... and by an adjective that WordNet defines by it, of its
+            # family (grateful: "feeling or showing gratitude").
+            for other in wn.defining_adjectives(term):
+                if derived_form_fits(term, other):
+                    add(other, "a", R.FEELING_ADJECTIVE_COST)
         for other, relation, pos, rank in wn.related(term):
             extra = R.SENSE_RANK_COST * math.log2(1 + rank)
             if spelling_variant(term, other):
