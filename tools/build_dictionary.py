@@ -384,6 +384,7 @@ class Lexicon(object):
         # (word_id, bias, gloss, core tokens, qualifier cost, group, gloss index, verb)
         self.senses = []
         self.entry_first = {}        # simp -> (base, pinyin, meaning) of its best entry
+        self.name_senses = set()     # senses that name what a proper noun stands for
         self._read_words(cedict)
         self.best = {}               # term -> {simp: [best non-verb score, best verb score]}
         self.exact = set()
@@ -485,6 +486,10 @@ class Lexicon(object):
                     plain = re.sub(r"\([^()]*\)", " ", gloss).strip()
                     if plain[:1].isupper() and not plain.startswith(("I ", "OK")):
                         bias += R.PROPER_SENSE_COST              # proper-noun sense
+                        if pinyin[:1].isupper():
+                            # A name's own word (中国 "China"), see
+                            # rules.NAME_SENSE_WAIVER.
+                            self.name_senses.add(len(self.senses))
                     self.senses.append((word_id, round(bias, 2), gloss, core, qualified, gi, si,
                                         R.is_verb_sense(gloss)))
                     if meaning is None and not _VARIANT_RE.search(gloss) and bias < 20:
@@ -511,7 +516,7 @@ class Lexicon(object):
             if len(core) == 1 and qualified:
                 key = (word_id, core[0])
                 facets[key] = facets.get(key, 0) + 1
-        for word_id, bias, gloss, core, qualified, gi, si, verb in self.senses:
+        for index, (word_id, bias, gloss, core, qualified, gi, si, verb) in enumerate(self.senses):
             simp, base, groups = self.words[word_id - 1][0], self.words[word_id - 1][3], \
                 self.words[word_id - 1][4]
             for t in set(core):
@@ -524,6 +529,8 @@ class Lexicon(object):
                     self.exact.add(t)
                 elif qualified and len(core) == 1 and facets.get((word_id, t), 0) >= 2:
                     cost = 0.0
+                if cost <= R.SHORT_NOTE_COST and index in self.name_senses:
+                    cost -= R.NAME_SENSE_WAIVER
                 char_cost = self.char_meaning_cost(simp, t) if len(simp) == 1 else 0.0
                 score = char_cost + cost + bias + base + R.context_cost(
                     groups, gi, si, [t], len(simp) > 1, self.related_words(t))

@@ -141,6 +141,12 @@ POS_WEIGHT, MIN_POS_SHARE, VERB_SHARE_FACTOR = 9.0, 0.03, 0.3
 VERB_SENSE_COST = 16.0
 # A sense written as a name ("Buddha", "the Tao") in a word that is no name.
 PROPER_SENSE_COST = 8.0
+# A proper noun whose sense is just the name looked up (中国 "China", 火星
+# "Mars (planet)") is the word for it: it gets this much of its proper-noun
+# costs (the sense's and the word's) back, so that "china" finds 中国 before
+# 驻华 "stationed in China", while a common word that is also a name keeps
+# its common sense first (火鸡 before 土耳其 for "turkey").
+NAME_SENSE_WAIVER = 14.0
 # Words reached through a related English word: a base form (families ->
 # family; more when the form is a word of its own: evening, longing), a
 # spelling variant (honour -> honor), a derived form (bravery -> brave) or a

@@ -117,6 +117,12 @@ RANKING = [
     # interested)") hold it in full
     ("interest",   {"兴趣"},             1, "import"),
     ("record",     {"记录"},             1, "import"),
+    # a name finds the proper noun that is just that name, while a common
+    # word that is also a name keeps its common sense first
+    ("china",      {"中国"},             1, "import"),
+    ("mars",       {"火星"},             1, "import"),
+    ("english",    {"英语", "英文"},      1, "import"),
+    ("turkey",     {"火鸡"},             1, "import"),
 ]
 
 # Words that must not be among the first answers: senses where the English
