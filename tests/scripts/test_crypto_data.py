@@ -123,6 +123,9 @@ RANKING = [
     ("mars",       {"火星"},             1, "import"),
     ("english",    {"英语", "英文"},      1, "import"),
     ("turkey",     {"火鸡"},             1, "import"),
+    # a feeling reaches the adjective defined as having it: 满意 "satisfied"
+    # for "satisfaction" (satisfied: "filled with satisfaction")
+    ("satisfaction", {"满意"},           3, "import"),
 ]
 
 # Words that must not be among the first answers: senses where the English
@@ -386,13 +389,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 205, top-5 242 of 252; 18
+    floors hold it at what it reaches now (top-1 206, top-5 243 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.81, 0.96, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.817, 0.964, 0.94
 
     @classmethod
     def setUpClass(cls):
