@@ -78,7 +78,10 @@ class WordNet(object):
                 head = line.split(" | ", 1)[0].split()
                 offset = head[0]
                 w_cnt = int(head[3], 16)
-                words = [_clean(head[4 + 2 * i]) for i in range(w_cnt)]
+                raw = [_MARKER_RE.sub("", head[4 + 2 * i]) for i in range(w_cnt)]
+                # An abbreviation in capitals ("US", "IT") is another word
+                # than the lower-case one it would become ("us", "it").
+                words = [None if len(w) > 1 and w.isupper() else _clean(w) for w in raw]
                 i = 4 + 2 * w_cnt
                 p_cnt = int(head[i])
                 pointers = []

@@ -143,6 +143,9 @@ NOT_NEAR_TOP = [
     ("earth",      {"地"},                       1),
     ("proud",      {"得"},                       6),
     ("kind",       {"般"},                       6),
+    # an abbreviation in capitals is no synonym of the lower-case word:
+    # America is "US", not "us"
+    ("america",    {"我们"},                     5),
 ]
 
 HOSTILE = [
