@@ -519,6 +519,13 @@ class Lexicon(object):
         for index, (word_id, bias, gloss, core, qualified, gi, si, verb) in enumerate(self.senses):
             simp, base, groups = self.words[word_id - 1][0], self.words[word_id - 1][3], \
                 self.words[word_id - 1][4]
+            name_head = None
+            if index in self.name_senses and "," in gloss:
+                head = R.split_sense(gloss.split(",")[0])[0]
+                # ... unless the name is the word's own reading (虢 "Guo,
+                # vassal state ..."), which stays pinyin.
+                reading = re.sub(r"[^a-z]", "", self.words[word_id - 1][6].lower())
+                name_head = head[0] if len(head) == 1 and head[0] != reading else None
             for t in set(core):
                 if t in R.STOP_TOKENS:
                     continue
@@ -529,8 +536,14 @@ class Lexicon(object):
                     self.exact.add(t)
                 elif qualified and len(core) == 1 and facets.get((word_id, t), 0) >= 2:
                     cost = 0.0
-                if cost <= R.SHORT_NOTE_COST and index in self.name_senses:
-                    cost -= R.NAME_SENSE_WAIVER
+                if index in self.name_senses:
+                    # "London, capital of United Kingdom" names London: the
+                    # name is the part before the comma, its notes (dates)
+                    # aside.
+                    if t == name_head:
+                        cost = 0.0
+                    if cost <= R.SHORT_NOTE_COST:
+                        cost -= R.NAME_SENSE_WAIVER
                 char_cost = self.char_meaning_cost(simp, t) if len(simp) == 1 else 0.0
                 score = char_cost + cost + bias + base + R.context_cost(
                     groups, gi, si, [t], len(simp) > 1, self.related_words(t))

@@ -122,6 +122,10 @@ RANKING = [
     ("china",      {"中国"},             1, "import"),
     ("mars",       {"火星"},             1, "import"),
     ("english",    {"英语", "英文"},      1, "import"),
+    # "London, capital of United Kingdom" names London (大伦敦地区 "Greater
+    # London", 熟石膏 "plaster of Paris" follow)
+    ("london",     {"伦敦"},             1, "import"),
+    ("paris",      {"巴黎"},             1, "import"),
     ("turkey",     {"火鸡"},             1, "import"),
     # a feeling reaches the adjective defined as having it: 满意 "satisfied"
     # for "satisfaction" (satisfied: "filled with satisfaction")
