@@ -326,7 +326,8 @@ def context_cost(groups, gi, si, query, shared=True, related=()):
     (`groups`: its glosses' core tokens per group) for the query tokens, plus
     (`shared`) the share of the word's count that its other meanings take.
     A gloss holding a query word or one of the `related` words (synonyms,
-    derived forms) has the same meaning.  Single characters are left
+    derived forms) has the same meaning, unless the word only qualifies
+    the gloss's last word.  Single characters are left
     unshared: nearly every character lists many meanings (radical,
     classifier, old uses), and their counts are judged by their own rules
     (level, readings)."""
@@ -335,6 +336,11 @@ def context_cost(groups, gi, si, query, shared=True, related=()):
         return min(gi * GROUP_COST + si * GLOSS_COST, MAX_POSITION_COST)
 
     def related(gloss):
+        # A gloss in which the word only qualifies another ("energy
+        # sources" beside "energy") names something else.
+        content = [w for w in gloss if w not in STOP_TOKENS]
+        if len(content) > 1 and content[0] in wanted and content[-1] not in wanted:
+            return False
         return bool(word_forms(gloss) & wanted)
 
     related_groups = [any(related(g) for g in group) for group in groups]

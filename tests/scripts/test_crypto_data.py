@@ -336,6 +336,22 @@ class PhrasePinyinChineseTest(unittest.TestCase):
             with self.subTest(query=query):
                 self.assertEqual(self.dictionary.GetWords(query), [])
 
+    def test_context_cost(self):
+        """Earlier glosses with the query's meaning cost nothing; one in which
+        the query word only qualifies another word ("energy sources") has
+        another meaning and costs its place."""
+        d = self.dictionary
+        rows = [
+            ([["to", "thank"], ["thanks"], ["thank", "you"]], 2, ["thanks"], 0.0),
+            ([["energy"], ["capabilities"]], 0, ["energy"], 0.0),
+            ([["energy", "sources"], ["energy"]], 1, ["energy"], d.GROUP_COST),
+            ([["respect"], ["aspect"], ["field"]], 2, ["field"], 2 * d.GROUP_COST),
+        ]
+        for groups, gi, query, position in rows:
+            with self.subTest(groups=groups, query=query):
+                self.assertAlmostEqual(
+                    d.context_cost([[g] for g in groups], gi, 0, query, shared=False), position)
+
     def test_parse_pinyin(self):
         rows = [
             ("long2", [("long", 2)], True),
@@ -396,13 +412,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 206, top-5 243 of 252; 18
+    floors hold it at what it reaches now (top-1 207, top-5 243 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.817, 0.964, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.821, 0.964, 0.94
 
     @classmethod
     def setUpClass(cls):
