@@ -384,6 +384,7 @@ class Lexicon(object):
         # (word_id, bias, gloss, core tokens, qualifier cost, group, gloss index, verb)
         self.senses = []
         self.entry_first = {}        # simp -> (base, pinyin, meaning) of its best entry
+        self.name_senses = set()     # senses that name what a proper noun stands for
         self._read_words(cedict)
         self.best = {}               # term -> {simp: [best non-verb score, best verb score]}
         self.exact = set()
@@ -485,6 +486,10 @@ class Lexicon(object):
                     plain = re.sub(r"\([^()]*\)", " ", gloss).strip()
                     if plain[:1].isupper() and not plain.startswith(("I ", "OK")):
                         bias += R.PROPER_SENSE_COST              # proper-noun sense
+                        if pinyin[:1].isupper():
+                            # A name's own word (中国 "China"), see
+                            # rules.NAME_SENSE_WAIVER.
+                            self.name_senses.add(len(self.senses))
                     self.senses.append((word_id, round(bias, 2), gloss, core, qualified, gi, si,
                                         R.is_verb_sense(gloss)))
                     if meaning is None and not _VARIANT_RE.search(gloss) and bias < 20:
@@ -511,9 +516,16 @@ class Lexicon(object):
             if len(core) == 1 and qualified:
                 key = (word_id, core[0])
                 facets[key] = facets.get(key, 0) + 1
-        for word_id, bias, gloss, core, qualified, gi, si, verb in self.senses:
+        for index, (word_id, bias, gloss, core, qualified, gi, si, verb) in enumerate(self.senses):
             simp, base, groups = self.words[word_id - 1][0], self.words[word_id - 1][3], \
                 self.words[word_id - 1][4]
+            name_head = None
+            if index in self.name_senses and "," in gloss:
+                head = R.split_sense(gloss.split(",")[0])[0]
+                # ... unless the name is the word's own reading (虢 "Guo,
+                # vassal state ..."), which stays pinyin.
+                reading = re.sub(r"[^a-z]", "", self.words[word_id - 1][6].lower())
+                name_head = head[0] if len(head) == 1 and head[0] != reading else None
             for t in set(core):
                 if t in R.STOP_TOKENS:
                     continue
@@ -524,6 +536,14 @@ class Lexicon(object):
                     self.exact.add(t)
                 elif qualified and len(core) == 1 and facets.get((word_id, t), 0) >= 2:
                     cost = 0.0
+                if index in self.name_senses:
+                    # "London, capital of United Kingdom" names London: the
+                    # name is the part before the comma, its notes (dates)
+                    # aside.
+                    if t == name_head:
+                        cost = 0.0
+                    if cost <= R.SHORT_NOTE_COST:
+                        cost -= R.NAME_SENSE_WAIVER
                 char_cost = self.char_meaning_cost(simp, t) if len(simp) == 1 else 0.0
                 score = char_cost + cost + bias + base + R.context_cost(
                     groups, gi, si, [t], len(simp) > 1, self.related_words(t))
@@ -656,6 +676,11 @@ class Lexicon(object):
             # sorrowful").
             for other in self.adjectives_of(term):
                 add(other, "a", R.FEELING_ADJECTIVE_COST)
+            # ... and by an adjective that WordNet defines by it, of its
+            # family (grateful: "feeling or showing gratitude").
+            for other in wn.defining_adjectives(term):
+                if derived_form_fits(term, other):
+                    add(other, "a", R.FEELING_ADJECTIVE_COST)
         for other, relation, pos, rank in wn.related(term):
             extra = R.SENSE_RANK_COST * math.log2(1 + rank)
             if spelling_variant(term, other):

@@ -28,6 +28,7 @@ DETACHMENT = {
 
 _WORD_RE = re.compile(r"^[a-z][a-z-]*$")
 _MARKER_RE = re.compile(r"\((a|p|ip)\)$")
+_DEFINITION_WORD_RE = re.compile(r"[a-z]+")
 
 
 def _clean(lemma):
@@ -47,6 +48,7 @@ class WordNet(object):
         self.exceptions = {p: {} for p in POS_FILES}  # pos -> form -> [bases]
         self.counts = {}                             # (lemma, pos) -> tagged uses
         self.sense_counts = {}                       # (lemma, pos, offset) -> tagged uses
+        self.definitions = {}                        # (pos, offset) -> definition's words
         for pos, name in POS_FILES.items():
             self._read_index(pos, os.path.join(folder, "index." + name))
             self._read_data(pos, os.path.join(folder, "data." + name))
@@ -76,7 +78,10 @@ class WordNet(object):
                 head = line.split(" | ", 1)[0].split()
                 offset = head[0]
                 w_cnt = int(head[3], 16)
-                words = [_clean(head[4 + 2 * i]) for i in range(w_cnt)]
+                raw = [_MARKER_RE.sub("", head[4 + 2 * i]) for i in range(w_cnt)]
+                # An abbreviation in capitals ("US", "IT") is another word
+                # than the lower-case one it would become ("us", "it").
+                words = [None if len(w) > 1 and w.isupper() else _clean(w) for w in raw]
                 i = 4 + 2 * w_cnt
                 p_cnt = int(head[i])
                 pointers = []
@@ -85,6 +90,12 @@ class WordNet(object):
                     tpos = "a" if tpos == "s" else tpos
                     pointers.append((symbol, target, tpos, int(st[:2], 16), int(st[2:], 16)))
                 self.synsets[(pos, offset)] = (words, pointers)
+                if pos == "a":
+                    # The definition without its examples ("feeling or
+                    # showing gratitude; ...").
+                    text = line.split(" | ", 1)[1] if " | " in line else ""
+                    self.definitions[(pos, offset)] = _DEFINITION_WORD_RE.findall(
+                        text.split(";")[0].split('"')[0].lower())
                 self.lexfiles[(pos, offset)] = int(head[1])
 
     def _read_exceptions(self, pos, path):
@@ -144,6 +155,21 @@ class WordNet(object):
         senses = self.lemmas["n"].get(word)
         return bool(senses) and self.lexfiles.get(("n", senses[0])) == NOUN_FEELING
 
+    def defining_adjectives(self, noun):
+        """Adjectives whose most common sense is defined as having or
+        showing the noun: their definition starts with one of HAVING_WORDS
+        and ends in the noun ("grateful": "feeling or showing gratitude"; not
+        "sorry": "feeling or expressing regret or sorrow or a sense of loss
+        ...", nor "terrible": "causing fear or dread or terror"). Callers tell a word of the noun's
+        family from others ("full of gratitude" would be no derived form)."""
+        if not hasattr(self, "_defined_by"):
+            self._defined_by = {}
+            for lemma, offsets in self.lemmas["a"].items():
+                words = self.definitions.get(("a", offsets[0]))
+                if words and words[0] in HAVING_WORDS:
+                    self._defined_by.setdefault(words[-1], []).append(lemma)
+        return sorted(self._defined_by.get(noun, ()))
+
     def derived_by_suffix(self, word):
         """Words that `word` is made from by a common suffix, as long as
         WordNet knows them: "jealousy" -> ["jealous"], "resilience" ->
@@ -189,6 +215,13 @@ class WordNet(object):
                             out.append((other, relation, tpos, rank))
         return out
 
+
+# First words of adjective definitions that describe one who has or shows a
+# quality ("feeling or showing gratitude"), not what causes it ("causing
+# extreme terror", "deserving or inciting pity").
+HAVING_WORDS = frozenset(
+    "feeling showing having experiencing expressing displaying full marked characterized "
+    "filled".split())
 
 # The lexicographer file of nouns that name feelings.
 NOUN_FEELING = 12

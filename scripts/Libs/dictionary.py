@@ -140,6 +140,12 @@ POS_WEIGHT, MIN_POS_SHARE, VERB_SHARE_FACTOR = 9.0, 0.03, 0.3
 VERB_SENSE_COST = 16.0
 # A sense written as a name ("Buddha", "the Tao") in a word that is no name.
 PROPER_SENSE_COST = 8.0
+# A proper noun whose sense is just the name looked up (中国 "China", 火星
+# "Mars (planet)") is the word for it: it gets this much of its proper-noun
+# costs (the sense's and the word's) back, so that "china" finds 中国 before
+# 驻华 "stationed in China", while a common word that is also a name keeps
+# its common sense first (火鸡 before 土耳其 for "turkey").
+NAME_SENSE_WAIVER = 14.0
 # Words reached through a related English word: a base form (families ->
 # family; more when the form is a word of its own: evening, longing), a
 # spelling variant (honour -> honor), a derived form (bravery -> brave) or a
@@ -319,7 +325,8 @@ def context_cost(groups, gi, si, query, shared=True, related=()):
     (`groups`: its glosses' core tokens per group) for the query tokens, plus
     (`shared`) the share of the word's count that its other meanings take.
     A gloss holding a query word or one of the `related` words (synonyms,
-    derived forms) has the same meaning.  Single characters are left
+    derived forms) has the same meaning, unless the word only qualifies
+    the gloss's last word.  Single characters are left
     unshared: nearly every character lists many meanings (radical,
     classifier, old uses), and their counts are judged by their own rules
     (level, readings)."""
@@ -328,6 +335,11 @@ def context_cost(groups, gi, si, query, shared=True, related=()):
         return min(gi * GROUP_COST + si * GLOSS_COST, MAX_POSITION_COST)
 
     def related(gloss):
+        # A gloss in which the word only qualifies another ("energy
+        # sources" beside "energy") names something else.
+        content = [w for w in gloss if w not in STOP_TOKENS]
+        if len(content) > 1 and content[0] in wanted and content[-1] not in wanted:
+            return False
         return bool(word_forms(gloss) & wanted)
 
     related_groups = [any(related(g) for g in group) for group in groups]

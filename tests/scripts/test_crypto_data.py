@@ -117,6 +117,19 @@ RANKING = [
     # interested)") hold it in full
     ("interest",   {"兴趣"},             1, "import"),
     ("record",     {"记录"},             1, "import"),
+    # a name finds the proper noun that is just that name, while a common
+    # word that is also a name keeps its common sense first
+    ("china",      {"中国"},             1, "import"),
+    ("mars",       {"火星"},             1, "import"),
+    ("english",    {"英语", "英文"},      1, "import"),
+    # "London, capital of United Kingdom" names London (大伦敦地区 "Greater
+    # London", 熟石膏 "plaster of Paris" follow)
+    ("london",     {"伦敦"},             1, "import"),
+    ("paris",      {"巴黎"},             1, "import"),
+    ("turkey",     {"火鸡"},             1, "import"),
+    # a feeling reaches the adjective defined as having it: 满意 "satisfied"
+    # for "satisfaction" (satisfied: "filled with satisfaction")
+    ("satisfaction", {"满意"},           3, "import"),
 ]
 
 # Words that must not be among the first answers: senses where the English
@@ -134,6 +147,9 @@ NOT_NEAR_TOP = [
     ("earth",      {"地"},                       1),
     ("proud",      {"得"},                       6),
     ("kind",       {"般"},                       6),
+    # an abbreviation in capitals is no synonym of the lower-case word:
+    # America is "US", not "us"
+    ("america",    {"我们"},                     5),
 ]
 
 HOSTILE = [
@@ -320,6 +336,22 @@ class PhrasePinyinChineseTest(unittest.TestCase):
             with self.subTest(query=query):
                 self.assertEqual(self.dictionary.GetWords(query), [])
 
+    def test_context_cost(self):
+        """Earlier glosses with the query's meaning cost nothing; one in which
+        the query word only qualifies another word ("energy sources") has
+        another meaning and costs its place."""
+        d = self.dictionary
+        rows = [
+            ([["to", "thank"], ["thanks"], ["thank", "you"]], 2, ["thanks"], 0.0),
+            ([["energy"], ["capabilities"]], 0, ["energy"], 0.0),
+            ([["energy", "sources"], ["energy"]], 1, ["energy"], d.GROUP_COST),
+            ([["respect"], ["aspect"], ["field"]], 2, ["field"], 2 * d.GROUP_COST),
+        ]
+        for groups, gi, query, position in rows:
+            with self.subTest(groups=groups, query=query):
+                self.assertAlmostEqual(
+                    d.context_cost([[g] for g in groups], gi, 0, query, shared=False), position)
+
     def test_parse_pinyin(self):
         rows = [
             ("long2", [("long", 2)], True),
@@ -380,13 +412,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 205, top-5 242 of 252; 18
+    floors hold it at what it reaches now (top-1 207, top-5 243 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.81, 0.96, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.821, 0.964, 0.94
 
     @classmethod
     def setUpClass(cls):
