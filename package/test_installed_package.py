@@ -5,7 +5,8 @@ with dpkg into a fresh root. With that root's /usr mounted read-only (a
 private mount namespace, since root ignores permission bits) the installed
 programs run: velmora-render draws a picture; velmora starts under Xvfb,
 opens a symbol file given on its command line and shows its pronunciation
-from the dictionary; it starts from its desktop entry (dex) and takes a
+from the dictionary, and looks up a word typed into its Translation panel
+(xdotool); it starts from its desktop entry (dex) and takes a
 symbol file that xdg-open hands to it; it starts with a settings folder it
 cannot write, with a damaged database and without a script. The listing of
 /usr is the same before and after; removing the package leaves nothing.
@@ -329,8 +330,37 @@ def check_program(desktop, usr, work):
                      lambda: read(log) + repr(desktop.windows()))
     desktop.wait_for("the dictionary gives the symbol's pronunciation",
                      lambda: re.search("info of \u7231 -> \u00e0i [^\n]*love", read(log)), lambda: read(log))
+    look_up(desktop, "love - Velmora", "dragon", "\u9f99", log)
     check("velmora:" not in read(log), "no complaint about the installed files", read(log))
     end(p, desktop)
+
+
+def look_up(desktop, title, word, first, log):
+    """Looks WORD up as a user does: the Translation tab, its field, the word
+    and Enter; the first answer must be FIRST. The places are those of the
+    window's first start (fresh settings) at its own size."""
+    wid = next((w for w, t in desktop.windows() if t == title), None)
+    if not check(wid is not None, "the window is there to type into"):
+        return
+    env = dict(os.environ, DISPLAY=desktop.display)
+    geometry = run(["xdotool", "getwindowgeometry", "--shell", wid], env=env).stdout
+    place = dict(re.findall(r"^(X|Y)=(-?\d+)", geometry, re.M))
+    x, y = int(place.get("X", 0)), int(place.get("Y", 0))
+    wanted = "translated %s -> %s" % (word, first)
+    for _attempt in range(3):
+        for dx, dy in ((44, 418), (78, 179)):  # the Translation tab, then its field
+            run(["xdotool", "mousemove", str(x + dx), str(y + dy), "click", "1"], env=env)
+            time.sleep(0.4)
+        run(["xdotool", "key", "ctrl+a"], env=env)
+        run(["xdotool", "type", "--delay", "40", word], env=env)
+        run(["xdotool", "key", "Return"], env=env)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and wanted not in read(log):
+            time.sleep(0.3)
+        if wanted in read(log):
+            break
+    check(wanted in read(log), "velmora looks up \"%s\" and answers %s first" % (word, first),
+          "\n".join(l for l in read(log).splitlines() if "translated" in l) or geometry)
 
 
 def check_desktop_entry(desktop, usr, work):

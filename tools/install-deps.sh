@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6
   python3 python3-dev pybind11-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils xdotool imagemagick
   unicode-data python3-jieba wordnet-base openssl ca-certificates
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
   python3-debian librsvg2-bin
