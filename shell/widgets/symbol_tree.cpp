@@ -153,6 +153,14 @@ QVariant TSymbolTreeModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdU16String(node->record.TreeText);
+    case Qt::ToolTipRole: {
+      // The whole caption, which a narrow panel cuts, and the meaning where
+      // it says more than the caption.
+      QString tip = QString::fromStdU16String(node->record.TreeText);
+      const QString meaning = QString::fromStdU16String(node->record.Meaning);
+      if (!meaning.isEmpty() && !tip.contains(meaning)) tip += QLatin1Char('\n') + meaning;
+      return tip;
+    }
     case Qt::DecorationRole:
       if (images_ == nullptr) return QVariant();
       return images_->Icon(ImageIndex(index));

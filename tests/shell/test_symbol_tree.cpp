@@ -129,6 +129,28 @@ TEST(SymbolTree, OneColumnShowsTheTreeText) {
   EXPECT_FALSE(model.flags(model.index(0, 0)).testFlag(Qt::ItemIsEditable));
 }
 
+TEST(SymbolTree, TipsGiveTheWholeCaptionAndAMeaningThatSaysMore) {
+  TestApp();
+  TSymbolTreeModel model;
+  model.AddNode(U("General standard characters, level 1 (3,500 most common)"), U("一"), U("yī"),
+                U("General standard characters, level 1 (3,500 most common)"));
+  model.AddNode(U("爱 ài – love"), U("爱"), U("ài"), U("love, be fond of, like"));
+  model.AddNode(U("水 shuǐ – water"), U("水"), U("shuǐ"), U("water"));
+  model.AddNode(U("国"), U("国"), U(""), U(""));
+  const struct {
+    int row;
+    const char* tip;
+  } cases[] = {
+      {0, "General standard characters, level 1 (3,500 most common)"},
+      {1, "爱 ài – love\nlove, be fond of, like"},
+      {2, "水 shuǐ – water"},
+      {3, "国"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(model.data(model.index(c.row, 0), Qt::ToolTipRole).toString(), QString::fromUtf8(c.tip)) << c.row;
+  }
+}
+
 TEST(SymbolTree, GroupIconsFollowTheViewsExpandedState) {
   TestApp();
   TSymbolTreeModel model;
