@@ -15,14 +15,20 @@ namespace {
 
 const QString kPrefix = QStringLiteral("velmora-run-");
 
-// True while a process with this id exists (one of another user's counts
-// as existing: its folder is not ours to judge).
-bool ProcessExists(qint64 pid) {
-  if (pid <= 0) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 }  // namespace
+
+bool ProcessRuns(qint64 pid) {
+  if (pid <= 0) return false;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  // "pid (name) state ...": the state follows the name's last parenthesis.
+  const QByteArray line = stat.read(4096);
+  const qsizetype close = line.lastIndexOf(')');
+  if (close < 0 || close + 2 >= line.size()) return true;
+  const char state = line.at(close + 2);
+  return state != 'Z' && state != 'X';
+}
 
 TRunFolder::TRunFolder(const QString& parent) {
   const QString base = parent.isEmpty() ? QDir::tempPath() : parent;
@@ -42,7 +48,7 @@ int TRunFolder::RemoveLeftOvers(const QString& parent) {
   const QStringList entries = dir.entryList({kPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   for (const QString& entry : entries) {
     const QRegularExpressionMatch match = name.match(entry);
-    if (!match.hasMatch() || ProcessExists(match.captured(1).toLongLong())) continue;
+    if (!match.hasMatch() || ProcessRuns(match.captured(1).toLongLong())) continue;
     // Only a real folder of this user (never one a link leads to).
     struct stat info {};
     if (::lstat(QFile::encodeName(dir.filePath(entry)).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||

@@ -9,6 +9,11 @@
 
 class QTemporaryDir;
 
+// True while the process with this id runs. Another user's process counts
+// as running (its files are not ours to judge); a killed process that its
+// parent has not reaped yet (a zombie) has ended.
+bool ProcessRuns(qint64 pid);
+
 class TRunFolder {
  public:
   // Removes the folders of runs that are no longer running (only this

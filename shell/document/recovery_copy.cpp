@@ -1,6 +1,5 @@
 #include "recovery_copy.h"
 
-#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,16 +8,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
+
+#include "run_folder.h"
 
 namespace {
 
 QString NotePath(const QString& copy) {
   return copy.left(copy.size() - int(QStringLiteral(".sym").size())) + QStringLiteral(".source");
 }
-
-bool ProcessExists(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 }  // namespace
 
@@ -59,7 +57,7 @@ std::vector<TRecoveryCopy::TLeftOver> TRecoveryCopy::LeftOvers() const {
   const QDir dir(folder_);
   for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("recovery-*.sym")}, QDir::Files)) {
     const QRegularExpressionMatch match = name.match(file.fileName());
-    if (!match.hasMatch() || ProcessExists(match.captured(1).toLongLong())) continue;
+    if (!match.hasMatch() || ProcessRuns(match.captured(1).toLongLong())) continue;
     TLeftOver copy;
     copy.copy = file.absoluteFilePath();
     copy.written = file.lastModified();

@@ -97,6 +97,14 @@ TEST(RunFolder, IsPrivateGoesWithTheRunAndClearsWhatCrashedRunsLeft) {
   }();
   const QString link = parent.filePath(QStringLiteral("velmora-run-%1-LiNk00").arg(gone));
   ASSERT_TRUE(QFile::link(target.path(), link));
+  // A run that was killed but not yet reaped by its parent has ended too.
+  const pid_t zombie = fork();
+  if (zombie == 0) _exit(0);
+  ASSERT_GT(zombie, 0);
+  const QString unreaped = parent.filePath(QStringLiteral("velmora-run-%1-ZoMb1e").arg(zombie));
+  QDir().mkpath(unreaped);
+  siginfo_t info_exit {};
+  ASSERT_EQ(waitid(P_PID, zombie, &info_exit, WEXITED | WNOWAIT), 0);  // ended, still unreaped
 
   QString path;
   {
@@ -108,6 +116,7 @@ TEST(RunFolder, IsPrivateGoesWithTheRunAndClearsWhatCrashedRunsLeft) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_FALSE(QFileInfo::exists(unreaped));
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(QFileInfo::exists(target.filePath(QStringLiteral("keep"))));
@@ -116,6 +125,7 @@ TEST(RunFolder, IsPrivateGoesWithTheRunAndClearsWhatCrashedRunsLeft) {
   }
   // The run's folder goes with everything in it.
   EXPECT_FALSE(QFileInfo::exists(path));
+  waitpid(zombie, nullptr, 0);
 }
 
 }  // namespace
