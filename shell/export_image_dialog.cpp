@@ -256,10 +256,17 @@ void TExportImageDialog::Update() {
                        .arg(size.height() * mm, 0, 'f', 1));
   }
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(!refused_ && !result.Path.isEmpty());
-  // A refusal takes more lines: the dialog grows to show them.
+  // A refusal takes more lines: the dialog grows to show them, and goes
+  // back to its height when the lines are gone.
   if (layout()) layout()->activate();
   const int needed = heightForWidth(width());
-  if (needed > height()) resize(width(), needed);
+  if (needed > height()) {
+    if (height_before_growing_ == 0) height_before_growing_ = height();
+    resize(width(), needed);
+  } else if (height_before_growing_ > 0 && !refused_) {
+    resize(width(), std::max(needed, height_before_growing_));
+    height_before_growing_ = 0;
+  }
 }
 
 void TExportImageDialog::Browse() {

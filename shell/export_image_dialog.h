@@ -96,4 +96,7 @@ class TExportImageDialog : public QDialog {
   int keptPixels_ = 0;
   double keptValue_ = 0;
   bool refused_ = false;
+  // The height the dialog had before a refusal's lines made it grow (0: it
+  // did not grow), so that it goes back once the size is accepted again.
+  int height_before_growing_ = 0;
 };

@@ -119,6 +119,8 @@ TEST(ExportImageDialog, RefusesSizesThatCannotBeRendered) {
   for (const Case& c : cases) {
     DialogFixture f(c.memory);
     f.Find<QComboBox>("cbExportFormat")->setCurrentIndex(int(c.format));
+    f.dialog.show();
+    const int shown_height = f.dialog.height();
     const int largest = LargestExportHeight(QSize(133, 161), c.format, c.memory);
     const QSize at = ExportSize(QSize(133, 161), largest), above = ExportSize(QSize(133, 161), largest + 1);
     if (c.memory < 0) {
@@ -134,9 +136,12 @@ TEST(ExportImageDialog, RefusesSizesThatCannotBeRendered) {
     EXPECT_TRUE(f.SizeText().contains(QStringLiteral("too large to render"))) << f.SizeText().toStdString();
     EXPECT_TRUE(f.SizeText().contains(QStringLiteral("The largest picture is %1 pixels high").arg(largest)))
         << f.SizeText().toStdString();
+    // The dialog grows for the refusal's lines and goes back after it.
+    EXPECT_GT(f.dialog.height(), shown_height) << c.name;
     f.Set(TLengthUnit::Pixels, largest, 300);
     EXPECT_FALSE(f.dialog.Refused()) << c.name;
     EXPECT_TRUE(f.ExportEnabled()) << c.name;
+    EXPECT_EQ(f.dialog.height(), shown_height) << c.name;
   }
 }
 
