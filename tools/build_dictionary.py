@@ -391,6 +391,10 @@ class Lexicon(object):
         self._relations, self._related_words = {}, {}
         self._families, self._char_meaning, self._token_kinds = {}, {}, {}
         self._noun_adjectives = None
+        self._adverb_words = {}
+        self.word_ids = {}
+        for word_id, word in enumerate(self.words, 1):
+            self.word_ids.setdefault(word[0], []).append(word_id)
         self._score_senses()
 
     # -- frequency ----------------------------------------------------------
@@ -594,6 +598,33 @@ class Lexicon(object):
                 return adjectives * 2 > len(votes)
         return False
 
+    def adverb_word(self, simp):
+        """True when the word's count comes from its use as an adverb: jieba
+        tags it so and one of its entries has a gloss that can only be an
+        adverb, and not only as the adverb of another gloss (恐怕 "fear;
+        ...; perhaps; maybe", 永远 "forever; eternal")."""
+        if self.jieba.get(simp, (0, ""))[1] != "d":
+            return False
+        found = self._adverb_words.get(simp)
+        if found is None:
+            lemmas = self.wn.lemmas
+            found = False
+            for word_id in self.word_ids.get(simp, ()):
+                glosses = [[t for t in core if t not in self.rules.STOP_TOKENS]
+                           for group in self.words[word_id - 1][4] for core in group]
+                tokens = set(t for g in glosses for t in g)
+                # ... but not the adverb of another gloss (自然 "nature;
+                # natural; naturally").
+                adverbs = sum(1 for words in glosses
+                              if len(words) == 1 and words[0] in lemmas["r"] and
+                              not self.token_kinds(words[0]) and
+                              not any(words[0].startswith(t[:-1]) for t in tokens
+                                      if t != words[0] and len(t) > 3))
+                if adverbs and adverbs * 3 >= len(glosses):
+                    found = True
+            self._adverb_words[simp] = found
+        return found
+
     # -- English terms ------------------------------------------------------
 
     def related_words(self, term):
@@ -781,6 +812,8 @@ class Lexicon(object):
             for w in scores:
                 if self.jieba.get(w, (0, ""))[1].startswith(R.FUNCTION_TAGS):
                     scores[w] += R.FUNCTION_TAG_COST
+                elif self.adverb_word(w):
+                    scores[w] += R.ADVERB_USE_COST
         # A compound whose last character, its head, is itself nearly as good
         # an answer is the more specific word (白雪 "snow" beside 雪).
         for w, s in list(scores.items()):

@@ -179,6 +179,11 @@ BACKOFF_COST, STRONG_SCORE = 4.0, -6.0
 # "gram", 几个 "several").
 FUNCTION_TAGS = ("c", "u", "y", "e", "o")
 FUNCTION_TAG_COST = 6.0
+# A word that jieba tags as an adverb and that has a gloss which can only be
+# an adverb ("perhaps", "forever") owes its count to that use: it costs
+# this much for a noun, verb or adjective (恐怕 "to dread; perhaps" for
+# "dread", 永远 "forever; eternal" for "eternal").
+ADVERB_USE_COST = 2.5
 
 
 def tokens(text):

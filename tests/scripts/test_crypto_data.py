@@ -147,6 +147,10 @@ NOT_NEAR_TOP = [
     ("earth",      {"地"},                       1),
     ("proud",      {"得"},                       6),
     ("kind",       {"般"},                       6),
+    # so do words used mostly as adverbs: 恐怕 "fear; ...; perhaps; maybe",
+    # 无疑 "undoubtedly"
+    ("dread",      {"恐怕"},                     3),
+    ("doubt",      {"无疑"},                     3),
     # an abbreviation in capitals is no synonym of the lower-case word:
     # America is "US", not "us"
     ("america",    {"我们"},                     5),
@@ -412,13 +416,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 207, top-5 243 of 252; 18
+    floors hold it at what it reaches now (top-1 208, top-5 243 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.821, 0.964, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.825, 0.964, 0.94
 
     @classmethod
     def setUpClass(cls):
