@@ -22,7 +22,7 @@ QString NotePath(const QString& copy) {
 
 QString TRecoveryCopy::DefaultFolder() {
   QString base = qEnvironmentVariable("XDG_STATE_HOME");
-  // The base directory specification ignores relative paths.
+  // A relative XDG_STATE_HOME is not to be used: the user's home takes its place.
   if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/state");
   return base + QStringLiteral("/Velmora");
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-// The freedesktop icon name of each kind; null where the naming
-// specification has none and the program's drawing is always used.
+// The desktop icon theme's name of each kind; null where themes have no
+// standard name for it and the program's drawing is always used.
 const char* ThemeName(TBarIcon which) {
   switch (which) {
     case TBarIcon::New: return "document-new";
