@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,10 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "export_dialog_parts.h"
 #include "label_picture.h"
 
 namespace {
@@ -150,11 +149,13 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
 
   file_ = new QLineEdit(setup.Path, this);
   file_->setObjectName(QStringLiteral("edExportFile"));
-  auto* browse = new QPushButton(tr("Browse..."), this);
-  browse->setObjectName(QStringLiteral("btnExportBrowse"));
-  auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(file_, 1);
-  fileRow->addWidget(browse);
+  auto* fileRow = MakeSaveFileRow(this, file_, QStringLiteral("btnExportBrowse"), [this] {
+    const TExportFormat format = Result().Format;
+    const QString filter = format == TExportFormat::Bmp    ? tr("BMP Pictures (*.bmp)")
+                           : format == TExportFormat::Tiff ? tr("TIFF Pictures (*.tif *.tiff)")
+                                                           : tr("PNG Pictures (*.png)");
+    return TSaveDialogSetup{tr("Export Image"), QStringLiteral("dlgExportImageFile"), filter, FormatExtension(format)};
+  });
 
   auto* form = new QFormLayout;
   form->addRow(tr("Format:"), format_);
@@ -163,15 +164,8 @@ TExportImageDialog::TExportImageDialog(const TExportImageSetup& setup, QWidget* 
   form->addRow(tr("Picture:"), size_);
   form->addRow(tr("File:"), fileRow);
 
-  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons_->button(QDialogButtonBox::Ok)->setText(tr("Export"));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(buttons_);
+  buttons_ = AddExportButtons(this, form);
 
-  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(browse, &QPushButton::clicked, this, &TExportImageDialog::Browse);
   connect(unit_, &QComboBox::currentIndexChanged, this, &TExportImageDialog::UnitChanged);
   connect(format_, &QComboBox::currentIndexChanged, this, &TExportImageDialog::FormatChanged);
   connect(height_, &QDoubleSpinBox::valueChanged, this, &TExportImageDialog::Update);
@@ -269,15 +263,3 @@ void TExportImageDialog::Update() {
   }
 }
 
-void TExportImageDialog::Browse() {
-  const TExportFormat format = Result().Format;
-  const QString filter = format == TExportFormat::Bmp    ? tr("BMP Pictures (*.bmp)")
-                         : format == TExportFormat::Tiff ? tr("TIFF Pictures (*.tif *.tiff)")
-                                                         : tr("PNG Pictures (*.png)");
-  QFileDialog dialog(this, tr("Export Image"), file_->text(), filter);
-  dialog.setObjectName(QStringLiteral("dlgExportImageFile"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(FormatExtension(format));
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    file_->setText(dialog.selectedFiles().constFirst());
-}

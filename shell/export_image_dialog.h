@@ -79,7 +79,6 @@ class TExportImageDialog : public QDialog {
   void UnitChanged();
   void FormatChanged();
   void Update();
-  void Browse();
   int HeightInPixels() const;
 
   TExportImageSetup setup_;

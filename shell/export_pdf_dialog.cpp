@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,9 +10,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <cmath>
 
+#include "export_dialog_parts.h"
 #include "output_commands.h"
 
 namespace {
@@ -58,11 +57,10 @@ TExportPdfDialog::TExportPdfDialog(const TExportPdfSetup& setup, QWidget* parent
   size_->setObjectName(QStringLiteral("lblPdfSize"));
   file_ = new QLineEdit(setup.Path, this);
   file_->setObjectName(QStringLiteral("edPdfFile"));
-  auto* browse = new QPushButton(tr("Browse..."), this);
-  browse->setObjectName(QStringLiteral("btnPdfBrowse"));
-  auto* fileRow = new QHBoxLayout;
-  fileRow->addWidget(file_, 1);
-  fileRow->addWidget(browse);
+  auto* fileRow = MakeSaveFileRow(this, file_, QStringLiteral("btnPdfBrowse"), [this] {
+    return TSaveDialogSetup{tr("Export PDF"), QStringLiteral("dlgExportPdfFile"), tr("PDF Documents (*.pdf)"),
+                            QStringLiteral("pdf")};
+  });
 
   auto* form = new QFormLayout;
   form->addRow(tr("Page:"), page_);
@@ -70,15 +68,8 @@ TExportPdfDialog::TExportPdfDialog(const TExportPdfSetup& setup, QWidget* parent
   form->addRow(tr("Symbol:"), sizeRow);
   form->addRow(tr("Picture:"), size_);
   form->addRow(tr("File:"), fileRow);
-  buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons_->button(QDialogButtonBox::Ok)->setText(tr("Export"));
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(buttons_);
+  buttons_ = AddExportButtons(this, form);
 
-  connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(browse, &QPushButton::clicked, this, &TExportPdfDialog::Browse);
   for (QComboBox* box : {page_, orientation_}) connect(box, &QComboBox::currentIndexChanged, this, &TExportPdfDialog::Update);
   connect(sized_, &QRadioButton::toggled, this, &TExportPdfDialog::Update);
   connect(height_, &QDoubleSpinBox::valueChanged, this, &TExportPdfDialog::Update);
@@ -121,11 +112,3 @@ void TExportPdfDialog::Update() {
   buttons_->button(QDialogButtonBox::Ok)->setEnabled(!result.Path.isEmpty() && setup_.ScreenSize.height() > 0);
 }
 
-void TExportPdfDialog::Browse() {
-  QFileDialog dialog(this, tr("Export PDF"), file_->text(), tr("PDF Documents (*.pdf)"));
-  dialog.setObjectName(QStringLiteral("dlgExportPdfFile"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("pdf"));
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    file_->setText(dialog.selectedFiles().constFirst());
-}

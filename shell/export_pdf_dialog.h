@@ -40,7 +40,6 @@ class TExportPdfDialog : public QDialog {
 
  private:
   void Update();
-  void Browse();
 
   TExportPdfSetup setup_;
   QComboBox* page_ = nullptr;

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,11 +19,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 
 #include "cycle_window.h"
 #include "export_image_dialog.h"
+#include "export_pdf_dialog.h"
 #include "label_picture.h"
 
 namespace {
@@ -142,6 +146,54 @@ TEST(ExportImageDialog, RefusesSizesThatCannotBeRendered) {
     EXPECT_FALSE(f.dialog.Refused()) << c.name;
     EXPECT_TRUE(f.ExportEnabled()) << c.name;
     EXPECT_EQ(f.dialog.height(), shown_height) << c.name;
+  }
+}
+
+// Browse asks for the name in a save dialog that offers the format's files
+// and takes the chosen name into the file line; cancelling keeps the line.
+TEST(ExportDialogs, BrowseAsksForTheFileToWrite) {
+  TestApp();
+  TExportImageDialog image(TExportImageSetup{QSize(133, 161), QStringLiteral("/tmp/guo.png"), -1, false});
+  image.findChild<QComboBox*>(QStringLiteral("cbExportFormat"))->setCurrentIndex(int(TExportFormat::Bmp));
+  TExportPdfDialog pdf(TExportPdfSetup{QSize(133, 161), QStringLiteral("/tmp/guo.pdf")});
+  QTemporaryDir folder;
+  struct Case {
+    QDialog* dialog;
+    const char* edit;
+    const char* button;
+    const char* asked;
+    const char* filter;
+    const char* suffix;
+  } cases[] = {
+      {&image, "edExportFile", "btnExportBrowse", "dlgExportImageFile", "BMP Pictures (*.bmp)", "bmp"},
+      {&pdf, "edPdfFile", "btnPdfBrowse", "dlgExportPdfFile", "PDF Documents (*.pdf)", "pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    auto* edit = c.dialog->findChild<QLineEdit*>(QString::fromLatin1(c.edit));
+    auto* button = c.dialog->findChild<QPushButton*>(QString::fromLatin1(c.button));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(button, nullptr);
+    const QString before = edit->text();
+    for (const bool accept : {false, true}) {
+      QString asked, suffix;
+      QStringList filters;
+      QTimer::singleShot(0, [&] {
+        auto* ask = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(ask, nullptr);
+        asked = ask->objectName();
+        filters = ask->nameFilters();
+        suffix = ask->defaultSuffix();
+        if (!accept) return ask->reject();
+        ask->selectFile(folder.filePath(QStringLiteral("poster.") + QString::fromLatin1(c.suffix)));
+        static_cast<QDialog*>(ask)->accept();  // as the dialog's Save button does
+      });
+      button->click();
+      EXPECT_EQ(asked, QString::fromLatin1(c.asked));
+      EXPECT_EQ(filters, QStringList{QString::fromLatin1(c.filter)});
+      EXPECT_EQ(suffix, QString::fromLatin1(c.suffix));
+      EXPECT_EQ(edit->text(), accept ? folder.filePath(QStringLiteral("poster.") + QString::fromLatin1(c.suffix)) : before);
+    }
   }
 }
 
