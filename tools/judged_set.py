@@ -17,6 +17,8 @@ check  reads FILE (default tests/scripts/judged_queries.tsv beside this
 import os
 import sys
 
+import checked_table  # beside this tool
+
 THEMES = ("virtue", "feeling", "nature", "animal", "family", "blessing",
           "verb", "adjective", "phrase", "other")
 MAX_WORDS = 3
@@ -92,36 +94,22 @@ def parse(lines):
 def load(path=DEFAULT_PATH):
     """Returns the set's (query, theme, words) rows; raises ValueError with
     every fault when the file does not pass the check."""
-    with open(path, encoding="utf-8") as f:
-        rows, faults = parse(f)
-    if faults:
-        raise ValueError("%s:\n%s" % (path, "\n".join(faults)))
-    return rows
+    return checked_table.load(path, parse)
 
 
-def check(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            rows, faults = parse(f)
-    except (OSError, UnicodeDecodeError) as e:
-        sys.stderr.write("judged_set.py: cannot read %s: %s\n" % (path, e))
-        return 1
-    if faults:
-        sys.stderr.write("%s:\n%s\n" % (path, "\n".join(faults)))
-        return 1
+def summary(rows):
     counts = {theme: 0 for theme in THEMES}
     for _, theme, _ in rows:
         counts[theme] += 1
-    print("%d queries: %s" % (len(rows), ", ".join(
-        "%s %d" % (theme, counts[theme]) for theme in THEMES)))
-    return 0
+    return "%d queries: %s" % (len(rows), ", ".join("%s %d" % (theme, counts[theme]) for theme in THEMES))
+
+
+def check(path):
+    return checked_table.check(path, parse, "judged_set.py", summary)
 
 
 def main(argv):
-    if len(argv) not in (2, 3) or argv[1] != "check":
-        sys.stderr.write(__doc__ + "\n")
-        return 2
-    return check(argv[2] if len(argv) == 3 else DEFAULT_PATH)
+    return checked_table.main(argv, __doc__, DEFAULT_PATH, check)
 
 
 if __name__ == "__main__":

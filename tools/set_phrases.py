@@ -22,6 +22,8 @@ import os
 import re
 import sys
 
+import checked_table  # beside this tool
+
 MIN_WORDS = 2
 MAX_WORDS = 6
 MAX_RENDERINGS = 3
@@ -118,36 +120,22 @@ def parse(lines):
 def load(path=DEFAULT_PATH):
     """Returns the table's (phrase, kind, renderings) rows; raises ValueError
     with every fault when the file does not pass the check."""
-    with open(path, encoding="utf-8") as f:
-        rows, faults = parse(f)
-    if faults:
-        raise ValueError("%s:\n%s" % (path, "\n".join(faults)))
-    return rows
+    return checked_table.load(path, parse)
 
 
-def check(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            rows, faults = parse(f)
-    except (OSError, UnicodeDecodeError) as e:
-        sys.stderr.write("set_phrases.py: cannot read %s: %s\n" % (path, e))
-        return 1
-    if faults:
-        sys.stderr.write("%s:\n%s\n" % (path, "\n".join(faults)))
-        return 1
+def summary(rows):
     counts = {}
     for _, kind, _ in rows:
         counts[kind] = counts.get(kind, 0) + 1
-    print("%d phrases: %s" % (len(rows), ", ".join(
-        "%s %d" % (kind, count) for kind, count in counts.items())))
-    return 0
+    return "%d phrases: %s" % (len(rows), ", ".join("%s %d" % (kind, count) for kind, count in counts.items()))
+
+
+def check(path):
+    return checked_table.check(path, parse, "set_phrases.py", summary)
 
 
 def main(argv):
-    if len(argv) not in (2, 3) or argv[1] != "check":
-        sys.stderr.write(__doc__ + "\n")
-        return 2
-    return check(argv[2] if len(argv) == 3 else DEFAULT_PATH)
+    return checked_table.main(argv, __doc__, DEFAULT_PATH, check)
 
 
 if __name__ == "__main__":
