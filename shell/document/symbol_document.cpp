@@ -88,6 +88,15 @@ void TSymbolDocument::ScheduleSettle() {
 }
 
 bool TSymbolDocument::Replace(const QString& name, const QString& file, const std::function<bool()>& body) {
+  return ReplaceBy(name, file, true, body);
+}
+
+bool TSymbolDocument::Restore(const QString& file, const std::function<bool()>& body) {
+  return ReplaceBy(tr("Restore"), file, false, body);
+}
+
+bool TSymbolDocument::ReplaceBy(const QString& name, const QString& file, bool saved,
+                                const std::function<bool()>& body) {
   // A change still pending is a step of its own, before this one.
   Settle();
   TReplaceStep::TSide before{last_, file_, file_stamp_, !IsModified()};
@@ -107,41 +116,15 @@ bool TSymbolDocument::Replace(const QString& name, const QString& file, const st
     return false;
   }
   last_ = view_.CaptureState();
-  TReplaceStep::TSide after{last_, file, StampOf(file), true};
+  // A restored symbol differs from its file: no stamp (saving over the file
+  // is what the user is about to do) and modified, the start staying the
+  // clean point.
+  TReplaceStep::TSide after{last_, file, saved ? StampOf(file) : TFileStamp{}, saved};
   file_ = after.file;
   file_stamp_ = after.stamp;
   run_open_ = false;
   stack_->push(new TReplaceStep(*this, name, std::move(before), std::move(after)));
-  stack_->setClean();
-  emit documentChanged();
-  return true;
-}
-
-bool TSymbolDocument::Restore(const QString& file, const std::function<bool()>& body) {
-  TReplaceStep::TSide before{last_, file_, file_stamp_, !IsModified()};
-  bool restored = false;
-  applying_ = true;
-  try {
-    restored = body();
-  } catch (...) {
-    applying_ = false;
-    Settle();
-    throw;
-  }
-  applying_ = false;
-  if (!restored) {
-    Settle();
-    return false;
-  }
-  last_ = view_.CaptureState();
-  // The stamp stays empty: the restored symbol differs from the file, and
-  // saving over the file is what the user is about to do.
-  TReplaceStep::TSide after{last_, file, {}, false};
-  file_ = file;
-  file_stamp_ = {};
-  run_open_ = false;
-  // Different from the start, which stays the clean point: modified.
-  stack_->push(new TReplaceStep(*this, tr("Restore"), std::move(before), std::move(after)));
+  if (saved) stack_->setClean();
   emit documentChanged();
   return true;
 }

@@ -123,6 +123,10 @@ class TSymbolDocument : public QObject {
   void recoveryFailed(const QString& error);
 
  private:
+  // Replace and Restore: body replaces the settings as one step named name
+  // that makes file the current file; saved: the new settings are file's
+  // (not modified), else they differ from it (modified).
+  bool ReplaceBy(const QString& name, const QString& file, bool saved, const std::function<bool()>& body);
   void OnCleanChanged(bool clean);
   static TFileStamp StampOf(const QString& file);
 
