@@ -416,13 +416,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 218, top-5 244 of 252; 18
+    floors hold it at what it reaches now (top-1 221, top-5 244 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.865, 0.968, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.875, 0.968, 0.94
 
     @classmethod
     def setUpClass(cls):
