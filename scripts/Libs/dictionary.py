@@ -184,6 +184,14 @@ FUNCTION_TAG_COST = 6.0
 # this much for a noun, verb or adjective (恐怕 "to dread; perhaps" for
 # "dread", 永远 "forever; eternal" for "eternal").
 ADVERB_USE_COST = 2.5
+# An English-Chinese dictionary (ECDICT) lists, for an English word, the
+# Chinese words a translator gives for it, the usual one first: the word it
+# lists first among a term's own words (for a verb row, among its verb
+# translations) is worth USAGE_BONUS, the next ones USAGE_DECAY times as much
+# each, up to USAGE_SPAN words (力量 before 实力 for "strength", 相信 before
+# 认为 for "believe").  Only words that hold the term in a sense of their own
+# or of a related term get it: the bonus orders the answers, it adds none.
+USAGE_BONUS, USAGE_DECAY, USAGE_SPAN = 4.0, 0.6, 3
 
 
 def tokens(text):

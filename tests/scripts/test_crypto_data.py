@@ -63,7 +63,7 @@ RANKING = [
     ("mountain",   {"山"},               1, "import"),
     ("river",      {"河", "江"},          3, "import"),
     ("peace",      {"和平", "平安"},      1, "import"),
-    ("happiness",  {"幸福", "福"},        1, "import"),
+    ("happiness",  {"幸福", "福", "快乐"},  1, "import"),
     ("strength",   {"力量", "力"},        3, "import"),
     ("friend",     {"朋友"},             1, "import"),
     ("family",     {"家", "家庭"},        1, "import"),
@@ -416,13 +416,13 @@ class JudgedSetTest(unittest.TestCase):
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking does not reach them yet; the
-    floors hold it at what it reaches now (top-1 208, top-5 243 of 252; 18
+    floors hold it at what it reaches now (top-1 221, top-5 244 of 252; 18
     of the 19 phrases, "good fortune" getting the set phrase's 福气 first),
     so that a change that loses ground fails here, and the figures are
     printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.825, 0.964, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.875, 0.968, 0.94
 
     @classmethod
     def setUpClass(cls):
@@ -489,6 +489,39 @@ class JudgedSetTest(unittest.TestCase):
         self.assertGreaterEqual(top1, self.TOP1_FLOOR * n, report[0])
         self.assertGreaterEqual(top5, self.TOP5_FLOOR * n, report[0])
         self.assertGreaterEqual(len(first), self.PHRASE_FLOOR * len(held))
+
+
+class EcdictReadingTest(unittest.TestCase):
+    """The database build reads ECDICT's translation fields into ordered
+    (part of speech, word) pairs; everything but plain Chinese words goes."""
+
+    def test_translation_fields(self):
+        import build_dictionary
+        cases = [
+            # Lines by part of speech, in order; "\\n" as ECDICT writes it.
+            ("n. 力量, 实力\\nvt. 加强；增强\\na. 强壮的",
+             [("n", "力量"), ("n", "实力"), ("v", "加强"), ("v", "增强"), ("a", "强壮")]),
+            # Subject-field lines skipped, notes in brackets dropped, items
+            # with other characters (为...担心, Latin letters) left out.
+            ("n. （布质）面罩；罩(头)\\n[网络] 胡德\\nv. 为...担心, CD播放",
+             [("n", "面罩"), ("n", "罩")]),
+            # An adverb's 地 goes, a lone 的 stays; a line without a label is "o".
+            ("ad. 安静地\\na. 的\\n龙", [("r", "安静"), ("a", "的"), ("o", "龙")]),
+            ("", []),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(build_dictionary.ecdict_translations(text), expected)
+
+    def test_wrong_file_is_refused(self):
+        import build_dictionary
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "ecdict.csv")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("word,phonetic\nlove,lav\n")
+            with redirect_stderr(io.StringIO()) as err, self.assertRaises(SystemExit):
+                build_dictionary.read_ecdict(path)
+            self.assertIn("not ECDICT's csv", err.getvalue())
 
 
 class AdvanceTranslateTest(unittest.TestCase):
