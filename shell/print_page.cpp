@@ -86,10 +86,24 @@ void TPrintJob::Paint(QPainter& painter, double dotsPerInch) {
   painter.restore();
 }
 
+bool PaintPrintPage(QPrinter& target, TPrintJob& job) {
+  const double dotsPerInch = target.resolution();
+  try {
+    job.Picture(dotsPerInch);
+  } catch (const ERenderCancelled&) {
+    return false;
+  }
+  QPainter painter;
+  if (!painter.begin(&target)) return false;
+  job.Paint(painter, dotsPerInch);
+  return painter.end();
+}
+
 void PrintSymbol(QPrinter& printer, const TPrintSymbol& symbol, const TPrintSize& size) {
   SetUpPrintPage(printer);
   TPrintJob job(symbol, PrintableArea(printer.pageLayout()));
   job.Size = size;
+  job.Picture(printer.resolution());  // rendered before the job starts
   QPainter painter;
   if (!painter.begin(&printer)) throw std::runtime_error("Cannot start printing: the printer is not available.");
   job.Paint(painter, printer.resolution());
@@ -102,17 +116,10 @@ int ShowPrintPreview(QWidget* parent, const TPrintSymbol& symbol) {
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setWindowModality(Qt::ApplicationModal);
   TPrintJob job(symbol, PrintableArea(printer.pageLayout()));
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&job](QPrinter* target) {
-    // The preview paints into its own printer, the print button into the
-    // printer itself: both get the page from here. A rendering stopped by
-    // the user leaves the page without the symbol.
-    QPainter painter;
-    if (!painter.begin(target)) return;
-    try {
-      job.Paint(painter, target->resolution());
-    } catch (const ERenderCancelled&) {
-    }
-  });
+  // The preview and the print button both get the page from here; a
+  // rendering stopped by the user gives no page, so nothing is printed.
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                   [&job](QPrinter* target) { PaintPrintPage(*target, job); });
   auto* view = dialog.findChild<QPrintPreviewWidget*>();
   if (view) {
     view->setZoomMode(QPrintPreviewWidget::CustomZoom);

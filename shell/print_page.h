@@ -74,9 +74,16 @@ class TPrintJob {
   QImage picture_;
 };
 
+// Paints the job's page into target: the symbol is rendered for target's
+// resolution before the page is begun, so a rendering the user stops
+// prints nothing (no page, no print job). False when the rendering was
+// stopped or the printer could not start or finish the page; raises what
+// else the rendering raises.
+bool PaintPrintPage(QPrinter& target, TPrintJob& job);
+
 // Sets up printer (A4 portrait, 10 mm margins) and prints the symbol at
 // size on one page. Raises std::runtime_error when the printer cannot be
-// started and what the rendering raises.
+// started and what the rendering raises (before any page is begun).
 void PrintSymbol(QPrinter& printer, const TPrintSymbol& symbol, const TPrintSize& size);
 
 // The modal print preview at 100 % zoom. Its tool bar adds the size

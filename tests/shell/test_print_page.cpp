@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "platform/file_write.h"
 #include "print_page.h"
 #include "qt_app.h"
+#include "render_progress.h"
 #include "widgets/bitmap_image.h"
 
 namespace {
@@ -179,6 +182,45 @@ TEST(SymbolPdf, PageImageAndRasterisedCentre) {
     EXPECT_GE(ink.left(), margin - 1) << c.name;
     EXPECT_GE(ink.top(), margin - 1) << c.name;
   }
+}
+
+// The page sent to a printer (here one writing a PDF file): a rendering
+// the user stops prints nothing, neither a page without the symbol nor an
+// empty job; a rendering that completes prints one page with the symbol,
+// rendered once.
+TEST(PrintPage, StoppedRenderingPrintsNothing) {
+  TestApp();
+  LabelSymbol symbol;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const TPrintSymbol stopped{QSize(symbol.label.Width(), symbol.label.Height()),
+                             [](double) -> QImage { throw ERenderCancelled(); }};
+  const auto printer_to = [&dir](const QString& name) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(dir.filePath(name));
+    return printer;
+  };
+
+  auto preview_printer = printer_to("stopped.pdf");
+  TPrintJob stopped_job(stopped, kA4Area);
+  EXPECT_FALSE(PaintPrintPage(*preview_printer, stopped_job));
+  auto direct_printer = printer_to("stopped-direct.pdf");
+  EXPECT_THROW(PrintSymbol(*direct_printer, stopped, {}), ERenderCancelled);
+  preview_printer.reset();
+  direct_printer.reset();
+  EXPECT_FALSE(QFile::exists(dir.filePath("stopped.pdf")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("stopped-direct.pdf")));
+
+  auto printer = printer_to("printed.pdf");
+  TPrintJob job(symbol.Symbol(), kA4Area);
+  EXPECT_TRUE(PaintPrintPage(*printer, job));
+  printer.reset();
+  EXPECT_EQ(symbol.renderings, 1);
+  const QString info = RunTool("pdfinfo", {dir.filePath("printed.pdf")});
+  EXPECT_TRUE(info.contains(QStringLiteral("Pages:           1"))) << info.toStdString();
+  RunTool("pdftoppm", {"-r", "20", "-png", "-singlefile", dir.filePath("printed.pdf"), dir.filePath("printed")});
+  EXPECT_TRUE(InkBox(QImage(dir.filePath("printed.png"))).isValid());
 }
 
 }  // namespace
