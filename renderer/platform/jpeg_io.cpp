@@ -57,6 +57,7 @@ void OnMessage(j_common_ptr info, int level) {
 
 struct TJpegReader {
   jpeg_decompress_struct info{};
+  int orientation = 1;  // Exif orientation, 1 (as stored) to 8
   TErrorManager error{};
   jpeg_progress_mgr progress{};
   bool created = false;
@@ -93,6 +94,74 @@ void CmykToBgr(const std::uint8_t* src, std::uint8_t* dst, JDIMENSION width, boo
   }
 }
 
+// Reads a 16- or 32-bit number of a TIFF structure in its byte order.
+std::uint32_t TiffNumber(const std::uint8_t* p, int bytes, bool bigEndian) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= std::uint32_t{p[bigEndian ? i : bytes - 1 - i]} << (8 * (bytes - 1 - i));
+  return value;
+}
+
+// The orientation tag of an Exif segment (APP1 "Exif\0\0", then a TIFF
+// header and its first directory), 1 to 8; 1 when the segment is not Exif,
+// is damaged or holds no usable orientation.
+int ExifOrientation(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+  if (size < sizeof kExif + 8 || std::memcmp(data, kExif, sizeof kExif) != 0) return 1;
+  const std::uint8_t* tiff = data + sizeof kExif;
+  const std::size_t length = size - sizeof kExif;
+  bool big;
+  if (tiff[0] == 'M' && tiff[1] == 'M') {
+    big = true;
+  } else if (tiff[0] == 'I' && tiff[1] == 'I') {
+    big = false;
+  } else {
+    return 1;
+  }
+  if (TiffNumber(tiff + 2, 2, big) != 42) return 1;
+  const std::uint32_t directory = TiffNumber(tiff + 4, 4, big);
+  if (directory < 8 || directory > length - 2) return 1;
+  const std::uint32_t entries = TiffNumber(tiff + directory, 2, big);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t at = directory + 2 + std::size_t{i} * 12;
+    if (at + 12 > length) return 1;
+    const std::uint8_t* entry = tiff + at;
+    // Tag 0x0112, one SHORT held in the entry itself.
+    if (TiffNumber(entry, 2, big) != 0x0112) continue;
+    if (TiffNumber(entry + 2, 2, big) != 3 || TiffNumber(entry + 4, 4, big) != 1) return 1;
+    const std::uint32_t value = TiffNumber(entry + 8, 2, big);
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+  }
+  return 1;
+}
+
+// The picture turned upright for an Exif orientation: 2 mirrors it left to
+// right, 3 turns it half round, 4 mirrors it top to bottom, 5 mirrors it
+// about its main diagonal, 6 turns it a quarter clockwise, 7 mirrors it
+// about the other diagonal and 8 turns it a quarter anticlockwise.
+std::unique_ptr<TBitmap> TurnUpright(std::unique_ptr<TBitmap> stored, int orientation) {
+  if (orientation <= 1 || orientation > 8) return stored;
+  const std::int32_t w = stored->Width(), h = stored->Height();
+  const bool across = orientation >= 5;  // width and height swap
+  auto upright = std::make_unique<TBitmap>(across ? h : w, across ? w : h, pf24bit);
+  for (std::int32_t y = 0; y < upright->Height(); ++y) {
+    std::uint8_t* dst = upright->ScanLine(y);
+    for (std::int32_t x = 0; x < upright->Width(); ++x, dst += 3) {
+      std::int32_t sx = x, sy = y;
+      switch (orientation) {
+        case 2: sx = w - 1 - x; break;
+        case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+        case 4: sy = h - 1 - y; break;
+        case 5: sx = y, sy = x; break;
+        case 6: sx = y, sy = h - 1 - x; break;
+        case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+        case 8: sx = w - 1 - y, sy = x; break;
+      }
+      std::memcpy(dst, stored->ScanLine(sy) + static_cast<std::size_t>(sx) * 3, 3);
+    }
+  }
+  return upright;
+}
+
 // Decodes into r.bitmap; false (with r.error.message) when libjpeg failed.
 // The size check raises as a C++ exception between libjpeg calls.
 bool Run(TJpegReader& r, std::span<const std::uint8_t> data, const std::string& name) {
@@ -106,7 +175,11 @@ bool Run(TJpegReader& r, std::span<const std::uint8_t> data, const std::string& 
   r.progress.progress_monitor = OnProgress;
   r.info.progress = &r.progress;
   jpeg_mem_src(&r.info, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&r.info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&r.info, TRUE);
+  for (jpeg_saved_marker_ptr m = r.info.marker_list; m != nullptr && r.orientation == 1; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1) r.orientation = ExifOrientation(m->data, m->data_length);
+  }
   CheckPictureSize(r.info.image_width, r.info.image_height, name);
   const bool cmyk = r.info.jpeg_color_space == JCS_CMYK || r.info.jpeg_color_space == JCS_YCCK;
   r.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -132,5 +205,5 @@ bool Run(TJpegReader& r, std::span<const std::uint8_t> data, const std::string& 
 std::unique_ptr<TBitmap> DecodeJpeg(std::span<const std::uint8_t> data, const std::string& name) {
   TJpegReader reader;
   if (!Run(reader, data, name)) FailPicture(name, reader.error.message[0] ? reader.error.message : "damaged JPEG data");
-  return std::move(reader.bitmap);
+  return TurnUpright(std::move(reader.bitmap), reader.orientation);
 }

@@ -4,6 +4,8 @@
 //
 // The files in pictures/ were made with ImageMagick from the three BMPs
 // there; a JPEG's reference BMP is ImageMagick's own decoding of it.
+// pattern-exif.jpg is pattern.jpg with an Exif segment (orientation 6,
+// turn a quarter clockwise) inserted after its start marker.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,6 +92,115 @@ INSTANTIATE_TEST_SUITE_P(
                     // Lossy, but close to the picture it was made from.
                     SameAsBmpCase{"JpegNearTheSource", "pattern.jpg", "pattern.bmp", 48}),
     [](const auto& info) { return info.param.name; });
+
+// The TIFF part of an Exif segment whose first directory holds one entry:
+// tag 0x0112 (orientation), type SHORT, one value.
+Bytes ExifTiff(int orientation, bool bigEndian) {
+  const auto n16 = [bigEndian](Bytes& b, unsigned v) {
+    b.push_back(static_cast<std::uint8_t>(bigEndian ? v >> 8 : v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>(bigEndian ? v & 0xFF : v >> 8));
+  };
+  const auto n32 = [&n16, bigEndian](Bytes& b, unsigned v) {
+    n16(b, bigEndian ? v >> 16 : v & 0xFFFF);
+    n16(b, bigEndian ? v & 0xFFFF : v >> 16);
+  };
+  Bytes t = bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+  n16(t, 42);
+  n32(t, 8);  // the first directory
+  n16(t, 1);  // one entry
+  n16(t, 0x0112);
+  n16(t, 3);
+  n32(t, 1);
+  n16(t, static_cast<unsigned>(orientation));
+  n16(t, 0);
+  n32(t, 0);  // no next directory
+  return t;
+}
+
+// pattern.jpg with an APP1 "Exif" segment holding `tiff` after its start marker.
+Bytes JpegWithExif(const Bytes& tiff) {
+  Bytes jpeg = ReadFixture("pattern.jpg");
+  Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  segment[2] = static_cast<std::uint8_t>((segment.size() - 2) >> 8);
+  segment[3] = static_cast<std::uint8_t>((segment.size() - 2) & 0xFF);
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  return jpeg;
+}
+
+enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+
+// A camera's Exif orientation turns the picture upright: the stored
+// picture's top-left, top-right and bottom-left corners land on the corners
+// the table gives, and every pixel follows them, in either byte order.
+TEST(JpegOrientationTest, ExifOrientationTurnsThePictureUpright) {
+  struct Case {
+    int orientation;
+    Corner topLeft, topRight, bottomLeft;
+  } cases[] = {
+      {1, TopLeft, TopRight, BottomLeft},     {2, TopRight, TopLeft, BottomRight},
+      {3, BottomRight, BottomLeft, TopRight}, {4, BottomLeft, BottomRight, TopLeft},
+      {5, TopLeft, BottomLeft, TopRight},     {6, TopRight, BottomRight, TopLeft},
+      {7, BottomRight, TopRight, BottomLeft}, {8, BottomLeft, TopLeft, BottomRight},
+  };
+  const auto stored = DecodePicture(ReadFixture("pattern.jpg"), "pattern.jpg");
+  const int w = stored->Width(), h = stored->Height();
+  ASSERT_NE(w, h) << "a square picture would not show width and height swapping";
+  for (const bool bigEndian : {true, false}) {
+    for (const Case& c : cases) {
+      const auto upright = DecodePicture(JpegWithExif(ExifTiff(c.orientation, bigEndian)), "exif.jpg");
+      const bool across = c.orientation >= 5;
+      ASSERT_EQ(upright->Width(), across ? h : w) << c.orientation;
+      ASSERT_EQ(upright->Height(), across ? w : h) << c.orientation;
+      const auto at = [&upright](Corner corner) {
+        return std::pair{corner == TopRight || corner == BottomRight ? upright->Width() - 1 : 0,
+                         corner == BottomLeft || corner == BottomRight ? upright->Height() - 1 : 0};
+      };
+      const auto [ox, oy] = at(c.topLeft);
+      const auto [rx, ry] = at(c.topRight);
+      const auto [dx, dy] = at(c.bottomLeft);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int ux = ox + (rx - ox) / (w - 1) * x + (dx - ox) / (h - 1) * y;
+          const int uy = oy + (ry - oy) / (w - 1) * x + (dy - oy) / (h - 1) * y;
+          const TRGB p = PixelOf(*upright, ux, uy).c, q = PixelOf(*stored, x, y).c;
+          wrong += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+      EXPECT_EQ(wrong, 0) << "orientation " << c.orientation << (bigEndian ? " (MM)" : " (II)");
+    }
+  }
+}
+
+// A damaged or unusable Exif segment leaves the picture as stored.
+TEST(JpegOrientationTest, UnusableExifLeavesThePictureAsStored) {
+  const auto stored = DecodePicture(ReadFixture("pattern.jpg"), "pattern.jpg");
+  const auto edited = [](int orientation, const std::function<void(Bytes&)>& edit) {
+    Bytes tiff = ExifTiff(orientation, true);
+    edit(tiff);
+    return tiff;
+  };
+  const struct {
+    const char* name;
+    Bytes tiff;
+  } cases[] = {
+      {"orientation 0", ExifTiff(0, true)},
+      {"orientation 9", ExifTiff(9, true)},
+      {"cut after the header", edited(6, [](Bytes& t) { t.resize(8); })},
+      {"cut inside the entry", edited(6, [](Bytes& t) { t.resize(16); })},
+      {"directory past the end", edited(6, [](Bytes& t) { t[7] = 0xF0; })},
+      {"65535 entries, none the orientation", edited(6, [](Bytes& t) { t[8] = t[9] = t[11] = 0xFF; })},
+      {"a LONG, not a SHORT", edited(6, [](Bytes& t) { t[13] = 4; })},
+      {"two values", edited(6, [](Bytes& t) { t[17] = 2; })},
+      {"neither MM nor II", edited(6, [](Bytes& t) { t[0] = t[1] = 'X'; })},
+  };
+  for (const auto& c : cases) {
+    const auto picture = DecodePicture(JpegWithExif(c.tiff), "exif.jpg");
+    ASSERT_EQ(picture->Width(), stored->Width()) << c.name;
+    ASSERT_EQ(picture->Height(), stored->Height()) << c.name;
+    EXPECT_EQ(MaxDifference(*picture, dynamic_cast<const TBitmap&>(*stored)), 0) << c.name;
+  }
+}
 
 // A colour made transparent in a palette PNG or a GIF: exactly its pixels
 // become transparent, the others keep their colour.
@@ -336,7 +448,7 @@ TEST_P(PictureFuzzTest, MutatedFilesDecodeOrAreRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureFuzzTest,
     testing::Values(FuzzCase{"Png", {"pattern.png", "palette-transparent.png", "grey.png", "pattern-interlaced.png"}, 11},
-                    FuzzCase{"Jpeg", {"pattern.jpg", "pattern-progressive.jpg", "grey.jpg"}, 12},
+                    FuzzCase{"Jpeg", {"pattern.jpg", "pattern-progressive.jpg", "grey.jpg", "pattern-exif.jpg"}, 12},
                     FuzzCase{"Gif", {"palette.gif", "palette-transparent.gif", "palette-interlaced.gif"}, 13}),
     [](const auto& info) { return info.param.name; });
 
