@@ -29,12 +29,8 @@ ModalRunner& Runner() {
   return runner;
 }
 
-[[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
-  throw EFileError("Cannot create file \"" + path + "\". " + reason);
-}
-
 void RefuseEmpty(const TBitmap& bitmap, const std::string& path) {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) CannotCreate(path, "The picture is empty.");
+  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) FailCreateFile(path, "The picture is empty.");
 }
 
 }  // namespace
@@ -124,7 +120,7 @@ std::string ExportPicture(const TBitmap& picture, TExportFormat format, const st
       buffer.open(QIODevice::WriteOnly);
       QImageWriter writer(&buffer, "tiff");
       writer.setCompression(1);  // lossless LZW
-      if (!writer.write(image)) CannotCreate(target, writer.errorString().toStdString());
+      if (!writer.write(image)) FailCreateFile(target, writer.errorString().toStdString());
       const QByteArray& bytes = buffer.data();
       WriteFileAtomic(target, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                         static_cast<std::size_t>(bytes.size())));

@@ -18,11 +18,7 @@ namespace {
 // Links followed before the path counts as a loop (as the system's limit).
 constexpr int kMaxLinks = 40;
 
-[[noreturn]] void FailCreate(const std::string& path, const std::string& reason) {
-  throw EFileError("Cannot create file \"" + path + "\". " + reason);
-}
-
-[[noreturn]] void FailCreate(const std::string& path, int error) { FailCreate(path, std::strerror(error)); }
+[[noreturn]] void FailCreate(const std::string& path, int error) { FailCreateFile(path, std::strerror(error)); }
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -57,7 +53,7 @@ Target Resolve(const std::string& path) {
       FailCreate(path, errno);
     }
     if (!S_ISLNK(st.st_mode)) {
-      if (!S_ISREG(st.st_mode)) FailCreate(path, NotRegularReason(st.st_mode));
+      if (!S_ISREG(st.st_mode)) FailCreateFile(path, NotRegularReason(st.st_mode));
       t.exists = true;
       t.status = st;
       return t;
@@ -124,4 +120,8 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> byte
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+void FailCreateFile(const std::string& path, const std::string& reason) {
+  throw EFileError("Cannot create file \"" + path + "\". " + reason);
 }

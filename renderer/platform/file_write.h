@@ -19,3 +19,6 @@
 // EFileError "Cannot create file "<path>". <reason>", removes the temporary
 // file and leaves an existing file untouched.
 void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Raises EFileError "Cannot create file "<path>". <reason>".
+[[noreturn]] void FailCreateFile(const std::string& path, const std::string& reason);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,21 @@ TEST_F(RenderProgramTest, UnwritableOutputNamesTheFile) {
   const RenderResult r = RunRender("国 '" + out + "'");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.output.find(out), std::string::npos) << r.output;
+}
+
+// A text of no width (a zero-width space) gives an empty picture: refused
+// with a message, in either format, and a file already there keeps its
+// bytes (an empty file would open nowhere).
+TEST_F(RenderProgramTest, EmptyPictureIsRefused) {
+  for (const char* name : {"/empty.bmp", "/empty.png"}) {
+    const std::string out = dir + name;
+    { std::ofstream(out, std::ios::binary) << "old picture"; }
+    const RenderResult r = RunRender("'\xE2\x80\x8B' '" + out + "'");
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(r.output.find("The picture is empty."), std::string::npos) << r.output;
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old picture") << name;
+  }
 }
 
 }  // namespace
