@@ -34,8 +34,10 @@ EXPECTED_LIBRARIES = {
     "libc6", "libgcc-s1", "libstdc++6", "libpython3.11", "libfreetype6", "libfontconfig1", "libpng16-16",
     "libjpeg62-turbo", "libgif7", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
 }
-EXPECTED_OTHERS = {
-    "python3", "qt6-qpa-plugins", "qt6-image-formats-plugins", "fonts-noto-cjk", "fonts-arphic-ukai", "fonts-arphic-uming", "fonts-lxgw-wenkai",
+EXPECTED_OTHERS = {"python3", "qt6-qpa-plugins", "fonts-noto-cjk"}
+# Recommended: the other styles' fonts and Qt's image-format plug-ins.
+EXPECTED_RECOMMENDS = {
+    "qt6-image-formats-plugins", "fonts-arphic-ukai", "fonts-arphic-uming", "fonts-lxgw-wenkai",
     "fonts-wqy-zenhei", "fonts-wqy-microhei", "fonts-cns11643-kai", "fonts-cwtex-kai", "fonts-smiley-sans",
 }
 WAIT = 60  # seconds for one thing to happen (a window, a line of output)
@@ -90,7 +92,7 @@ def build_package(work):
 
 def check_control(deb):
     fields = {}
-    for name in ("Package", "Version", "Depends", "Architecture"):
+    for name in ("Package", "Version", "Depends", "Recommends", "Architecture"):
         fields[name] = run(["dpkg-deb", "-f", deb, name]).stdout.strip()
     check(fields["Package"] == "velmora", "package name", fields["Package"])
     check(fields["Version"] == os.environ["VELMORA_VERSION"], "package version is the program's", fields["Version"])
@@ -106,6 +108,10 @@ def check_control(deb):
           "missing: %s\nunexpected: %s" % (sorted(expected - set(depends)), sorted(set(depends) - expected)))
     check(all(depends.get(lib, "").startswith("(>=") for lib in EXPECTED_LIBRARIES),
           "every library comes with its lowest version", fields["Depends"])
+    recommends = {item.strip() for item in fields["Recommends"].split(",") if item.strip()}
+    check(recommends == EXPECTED_RECOMMENDS, "Recommends lists the styles' fonts and the image plug-ins",
+          "missing: %s\nunexpected: %s" % (sorted(EXPECTED_RECOMMENDS - recommends),
+                                           sorted(recommends - EXPECTED_RECOMMENDS)))
 
 
 def check_files(extracted):
