@@ -190,6 +190,9 @@ void TfrmTavix::showEvent(QShowEvent* event) {
                 Qt::Horizontal);
     resizeDocks({dxCInfo_}, {110}, Qt::Vertical);
   }
+  if (!restored_geometry_.isEmpty()) {
+    QTimer::singleShot(0, this, [this, geometry = std::exchange(restored_geometry_, {})] { restoreGeometry(geometry); });
+  }
   FormShow();
 }
 

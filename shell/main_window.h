@@ -437,6 +437,9 @@ class TfrmTavix : public QMainWindow, private TSymbolView {
   bool ending_without_asking_ = false;
   // The panels' layout came from the user's settings.
   bool layout_restored_ = false;
+  // The saved size and place, applied again once the restored panels have
+  // been laid out (their saved sizes would otherwise grow the window).
+  QByteArray restored_geometry_;
 
   TfrmTavixOptions options_;
   std::unique_ptr<ScriptHost> host_;

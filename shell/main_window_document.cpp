@@ -465,6 +465,7 @@ void TfrmTavix::RestoreWindowSettings() {
   if (!problem.isEmpty()) Note(problem);
   const QByteArray geometry = settings->value(QStringLiteral("Window/Geometry")).toByteArray();
   if (!geometry.isEmpty() && !restoreGeometry(geometry)) Note(tr("The saved size and place of the window were not usable."));
+  else restored_geometry_ = geometry;
   const QByteArray state = settings->value(QStringLiteral("Window/State")).toByteArray();
   if (!state.isEmpty()) {
     layout_restored_ = restoreState(state);

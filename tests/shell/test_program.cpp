@@ -237,6 +237,47 @@ TEST(Program, OpensItsCommandLineFileAndTheFileOfASecondStart) {
   EXPECT_FALSE(QFileInfo::exists(socket));
 }
 
+// The window's rect once it has kept the same rect for a second (the
+// panels settle after the first show).
+std::optional<QRect> SettledWindowRect(const QProcessEnvironment& env, const QString& title) {
+  std::optional<QRect> last;
+  int same = 0;
+  for (int attempt = 0; attempt < 100 && same < 10; ++attempt) {
+    QThread::msleep(100);
+    const std::optional<QRect> now = WindowRect(env, title);
+    same = now && now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// The window comes back at the size and place it had: the restored panels
+// do not grow it.
+TEST(Program, NextStartKeepsTheWindowsSizeAndPlace) {
+  TestApp();
+  if (!QFileInfo(BuiltProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
+  TScreen screen;
+  if (const QString why = screen.Start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QTemporaryDir program_folder;
+  ASSERT_TRUE(program_folder.isValid());
+  ASSERT_TRUE(PlaceProgram(program_folder.path()));
+  std::optional<QRect> rects[2];
+  for (std::optional<QRect>& rect : rects) {
+    QProcess program;
+    program.setProcessEnvironment(screen.env);
+    program.start(program_folder.filePath(QStringLiteral("velmora")), {});
+    QByteArray output;
+    ASSERT_TRUE(WaitFor(program, output, "main window shown", 30000)) << output.toStdString();
+    rect = SettledWindowRect(screen.env, QStringLiteral("Untitled - Velmora"));
+    // A signal ends it like File > Exit, keeping the window's settings.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(15000));
+    ASSERT_TRUE(rect.has_value());
+  }
+  EXPECT_EQ(rects[1]->size(), rects[0]->size());
+  EXPECT_EQ(rects[1]->topLeft(), rects[0]->topLeft());
+}
+
 TEST(Program, HelpVersionAndAWrongOptionEndWithoutAWindow) {
   TestApp();
   if (!QFileInfo(BuiltProgram()).isExecutable()) GTEST_SKIP() << "velmora not built";
