@@ -23,6 +23,7 @@
 #include "platform/font.h"
 #include "fx_font.h"
 #include "platform/ini_file.h"
+#include "platform/file_write.h"
 #include "platform/png_io.h"
 #include "label.h"
 #include "label_picture.h"
@@ -431,6 +432,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    // A text of no width gives no picture: an empty file would open nowhere.
+    if (picture->Width() <= 0 || picture->Height() <= 0) FailCreateFile(options.output, "The picture is empty.");
     if (!IsPngName(options.output))
       SaveBmp24File(*picture, options.output);
     else

@@ -200,7 +200,4 @@ std::vector<std::uint8_t> EncodeBmp24(const TBitmap& bitmap) {
   return out;
 }
 
-void SaveBmp24File(const TBitmap& bitmap, const std::string& path) {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) FailCreateFile(path, "The picture is empty.");
-  WriteFileAtomic(path, EncodeBmp24(bitmap));
-}
+void SaveBmp24File(const TBitmap& bitmap, const std::string& path) { WriteFileAtomic(path, EncodeBmp24(bitmap)); }

@@ -22,6 +22,5 @@ std::unique_ptr<TBitmap> LoadBmpFile(const std::string& path);
 std::vector<std::uint8_t> EncodeBmp24(const TBitmap& bitmap);
 // Writes EncodeBmp24(bitmap) to path with WriteFileAtomic (file_write.h): a
 // failed write leaves an existing file intact; a link is written through.
-// Raises EFileError "Cannot create file "<path>". <reason>" on failure, and
-// for an empty picture ("The picture is empty.").
+// Raises EFileError "Cannot create file "<path>". <reason>" on failure.
 void SaveBmp24File(const TBitmap& bitmap, const std::string& path);

@@ -202,7 +202,6 @@ std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, double DotsPerInch) {
 }
 
 void SavePngFile(const TBitmap& bitmap, const std::string& path, double DotsPerInch) {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) FailCreateFile(path, "The picture is empty.");
   WriteFileAtomic(path, EncodePng(bitmap, DotsPerInch));
 }
 

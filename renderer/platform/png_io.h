@@ -23,9 +23,7 @@ std::unique_ptr<TGraphic> DecodePng(std::span<const std::uint8_t> data, const st
 // at its size. A 0 x 0 bitmap gives no bytes at all. Raises an Exception
 // when encoding fails.
 std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap, double DotsPerInch = 0);
-// Writes EncodePng(bitmap, DotsPerInch) to path with WriteFileAtomic
-// (file_write.h); an empty picture is refused ("The picture is empty."),
-// an existing file keeps its bytes.
+// Writes EncodePng(bitmap, DotsPerInch) to path with WriteFileAtomic (file_write.h).
 void SavePngFile(const TBitmap& bitmap, const std::string& path, double DotsPerInch = 0);
 // The resolution a PNG's pHYs chunk gives in dots per inch, or 0 when the
 // data has none (or it is not in metres).
