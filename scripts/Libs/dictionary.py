@@ -192,6 +192,14 @@ ADVERB_USE_COST = 2.5
 # 认为 for "believe").  Only words that hold the term in a sense of their own
 # or of a related term get it: the bonus orders the answers, it adds none.
 USAGE_BONUS, USAGE_DECAY, USAGE_SPAN = 4.0, 0.6, 3
+# A word that a term reaches only through a related term's other part of
+# speech (RELATED_POS_COST) may be another word spelled alike: 内容
+# "content" (what a thing holds) for "contentment", which comes from the
+# adjective "content" (满足 "satisfied; content").  When ECDICT gives other
+# words for the term but not this one, it costs OTHER_SENSE_COST more.
+# ECDICT lists words and seldom a single character, so characters are left
+# alone.
+OTHER_SENSE_COST = 8.0
 
 
 def tokens(text):
