@@ -834,12 +834,15 @@ class Lexicon(object):
         share = self.verb_share(term)
         return -R.POS_WEIGHT * math.log10(1.0 - share), -R.POS_WEIGHT * math.log10(share)
 
-    def usage_bonus(self, term, verb):
+    def usage_bonus(self, term, verb, reached):
         """{simp: bonus} for the words ECDICT gives for a term, the usual
         one first: among its verb translations for "to <term>", among the
-        others otherwise, or among all of them when it gives only verb
-        translations ("believe": 相信) (USAGE_BONUS, USAGE_DECAY,
-        USAGE_SPAN)."""
+        others otherwise (USAGE_BONUS, USAGE_DECAY, USAGE_SPAN).  When those
+        others hold none of the words the term reaches (reached), or there
+        are none ("believe": 相信 only as a verb), the verb translations
+        order them: a Chinese verb names the feeling or act too ("fear": n.
+        恐怖, 害怕; v. 害怕, 恐惧, and the term reaches 恐惧 but neither
+        noun)."""
         R = self.rules
         items = self.ecdict.get(term, ())
 
@@ -851,8 +854,8 @@ class Lexicon(object):
             return out
 
         order = words_of(lambda pos: (pos == "v") == verb)
-        if not order and not verb:
-            order = words_of(lambda pos: True)
+        if not verb and not any(w in reached for w in order):
+            order = words_of(lambda pos: pos == "v")
         return {w: R.USAGE_BONUS * R.USAGE_DECAY ** k
                 for k, w in enumerate(order[:R.USAGE_SPAN])}
 
@@ -923,7 +926,7 @@ class Lexicon(object):
                     scores[w] += R.OTHER_SENSE_COST
         # The word a translator gives first for the term comes first among
         # words that match about as well.
-        for w, bonus in self.usage_bonus(term, verb).items():
+        for w, bonus in self.usage_bonus(term, verb, scores).items():
             if w in scores:
                 scores[w] -= bonus
         # A compound whose last character, its head, is itself nearly as good
