@@ -868,17 +868,16 @@ class Lexicon(object):
         gives for the term first gain usage_bonus."""
         R = self.rules
         scores = {}
-        # Words whose score comes from a related term's sense in another
-        # part of speech than the one that links it to the term.
-        other_sense = set()
+        # Scores through a related term's senses in another part of speech
+        # than the one that links it to the term (内容 "content" the noun for
+        # "contentment", which comes from the adjective), kept apart until
+        # ECDICT is asked about them.
+        other_scores = {}
 
         def put(simp, s, other):
-            if s < scores.get(simp, 1e9):
-                scores[simp] = s
-                if other:
-                    other_sense.add(simp)
-                else:
-                    other_sense.discard(simp)
+            table = other_scores if other else scores
+            if s < table.get(simp, 1e9):
+                table[simp] = s
 
         def merge(t, extra, pos):
             bucket = self.best.get(t)
@@ -907,6 +906,16 @@ class Lexicon(object):
                 adjective(t, extra)
             else:
                 merge(t, extra + backoff, pos)
+        # A word reached that way, that ECDICT leaves out while giving other
+        # words of the term, is most likely another word spelled alike
+        # (OTHER_SENSE_COST).
+        listed = set(w for _, w in self.ecdict.get(term, ()))
+        unlisted = R.OTHER_SENSE_COST if listed & (set(scores) | set(other_scores)) else 0.0
+        for w, s in other_scores.items():
+            if len(w) > 1 and w not in listed:
+                s += unlisted
+            if s < scores.get(w, 1e9):
+                scores[w] = s
         # A word that is mostly a function word (地 the particle) owes its
         # count to that use, not to the meaning of a noun, verb or adjective.
         if self.term_kind(term) in ("n", "v", "a"):
@@ -915,15 +924,6 @@ class Lexicon(object):
                     scores[w] += R.FUNCTION_TAG_COST
                 elif self.adverb_word(w):
                     scores[w] += R.ADVERB_USE_COST
-        # A word reached only through a related term's other part of speech,
-        # that ECDICT leaves out while giving other words of the term, is
-        # most likely another word spelled alike (内容 "content" for
-        # "contentment").
-        listed = set(w for _, w in self.ecdict.get(term, ()))
-        if any(w in listed for w in scores):
-            for w in other_sense:
-                if len(w) > 1 and w not in listed:
-                    scores[w] += R.OTHER_SENSE_COST
         # The word a translator gives first for the term comes first among
         # words that match about as well.
         for w, bonus in self.usage_bonus(term, verb, scores).items():
