@@ -606,14 +606,14 @@ class Lexicon(object):
                 # vassal state ..."), which stays pinyin.
                 reading = re.sub(r"[^a-z]", "", self.words[word_id - 1][6].lower())
                 name_head = head[0] if len(head) == 1 and head[0] != reading else None
-            for t in set(core):
-                if t in R.STOP_TOKENS:
-                    continue
-                cost = R.match_cost(core, qualified, [t])
+            for t, matched, plural in self.gloss_terms(core, verb):
+                cost = R.match_cost(matched, qualified, [t])
                 if cost is None:
                     continue
-                if cost == 0.0:
+                if cost == 0.0 and not plural:
                     self.exact.add(t)
+                if plural:
+                    cost += R.PLURAL_GLOSS_COST
                 elif qualified and len(core) == 1 and facets.get((word_id, t), 0) >= 2:
                     cost = 0.0
                 if index in self.name_senses:
@@ -633,6 +633,34 @@ class Lexicon(object):
                     pair[k] = score
                 if not verb and score < pair[2] and self.is_adjective(word_id, gi, si):
                     pair[2] = score
+
+    def gloss_terms(self, core, verb):
+        """(term, core to match it in, True for a plural's singular) for the
+        words of a gloss.  A plural noun in a gloss that is not a verb gives
+        its singular too (祝福 "blessings" for "blessing", 规则 "rules" for
+        "rule"), unless WordNet lists the plural as a word of its own, which
+        often means something else ("goods", "glasses", "arms")."""
+        out = []
+        for t in sorted(set(core)):
+            if t in self.rules.STOP_TOKENS:
+                continue
+            out.append((t, core, False))
+            singular = None if verb else self.plural_base(t)
+            if singular is not None and singular not in core:
+                out.append((singular, [singular if w == t else w for w in core], True))
+        return out
+
+    def plural_base(self, token):
+        """The singular of a plural noun that WordNet does not list as a word
+        of its own ("blessings" -> "blessing", "children" -> "child"), or
+        None."""
+        wn = self.wn
+        if wn.is_word(token):
+            return None
+        for base, pos in wn.base_forms(token):
+            if pos == "n":
+                return base
+        return None
 
     # -- parts of speech of glosses -------------------------------------------
 

@@ -161,6 +161,10 @@ ADJECTIVE_FORM_COST = 2.0
 # too: 悲伤 "sad; sorrowful" for "sorrow", 快乐 "joyful" for "joy".
 FEELING_ADJECTIVE_COST = 2.0
 SENSE_RANK_COST = 2.0
+# A plural in a gloss (祝福 "blessings") names what its singular names: the
+# sense answers the singular at this much more than a gloss holding the
+# singular itself.
+PLURAL_GLOSS_COST = 1.0
 # A related term reached as a verb (longing -> to long) or as a noun or
 # adjective (bravery -> brave) costs this much in its other senses.
 RELATED_POS_COST = 8.0

@@ -99,6 +99,9 @@ RANKING = [
     ("Dragon",     {"龙"},               1, "cli"),
     ("to eat",     {"吃"},               1, "import"),
     ("evening",    {"晚上"},             1, "import"),
+    # a plural gloss answers the singular: 歌词 "lyrics", 郊区 "suburbs"
+    ("lyric",      {"歌词"},             1, "import"),
+    ("suburb",     {"郊区", "郊"},        1, "import"),
     # everyday words and phrases whose first answers a bilingual user checks
     ("thank you",  {"谢谢"},             1, "import"),
     ("good luck",  {"祝你好运", "好运"},   1, "import"),
@@ -437,12 +440,12 @@ class JudgedSetTest(unittest.TestCase):
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
     dictionary holds found first.  The ranking reaches the top-1 and top-5
     goals but not yet the phrase one; the floors hold it at what it reaches
-    now (top-1 227, top-5 247 of 252; 18 of the 19 phrases, "good fortune"
+    now (top-1 228, top-5 247 of 252; 18 of the 19 phrases, "good fortune"
     getting the set phrase's 福气 first), so that a change that loses
     ground fails here, and the figures are printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.90, 0.98, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.904, 0.98, 0.94
 
     @classmethod
     def setUpClass(cls):
