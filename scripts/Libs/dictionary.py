@@ -210,6 +210,16 @@ USAGE_WORDS, USAGE_ONLY_COST = 2, 8.0
 # ECDICT lists words and seldom a single character, so characters are left
 # alone.
 OTHER_SENSE_COST = 8.0
+# ECDICT's entries for a term's inflected forms and its -ly and -ness forms
+# ("fights", "fighting"; "healed"; "sincerely") name the translator's usual
+# word too, where the term's own entry may list a rarer sense first (打架 "a
+# fight" before 战斗, which ECDICT gives first for "fights" and
+# "fighting").  A word ECDICT gives first for as many of these entries as
+# the term's own first word (the term's entry counting for it) is worth
+# FORM_USAGE_BONUS, half of what the term's own first word is worth, unless
+# the term's own entry already gives it more: 挑选 for "chooses" stays
+# behind 选择, first for "choose" and "choosing".
+FORM_USAGE_BONUS = 2.0
 
 
 def tokens(text):

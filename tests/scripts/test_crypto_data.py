@@ -143,6 +143,11 @@ RANKING = [
     # when none of ECDICT's noun translations is a word the term reaches
     # (battle: n. 战役), its verb translations order the words (v. 战斗)
     ("battle",     {"战斗"},             1, "import"),
+    # ECDICT's first word for as many of a term's forms as its own first
+    # word is a usual word too: 支付 for "paying", 允许 for "permitted"
+    # and "permitting"
+    ("pay",        {"支付"},             1, "import"),
+    ("permit",     {"允许"},             1, "import"),
 ]
 
 # Words that must not be among the first answers: senses where the English
@@ -433,14 +438,14 @@ class JudgedSetTest(unittest.TestCase):
     set, never used for tuning, is reported beside it.
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
-    dictionary holds found first.  The ranking reaches the top-5 goal but
-    not yet the others; the floors hold it at what it reaches now (top-1
-    226, top-5 247 of 252; 18 of the 19 phrases, "good fortune" getting the
-    set phrase's 福气 first), so that a change that loses ground fails
-    here, and the figures are printed with the goals."""
+    dictionary holds found first.  The ranking reaches the top-1 and top-5
+    goals but not yet the phrase one; the floors hold it at what it reaches
+    now (top-1 228, top-5 247 of 252; 18 of the 19 phrases, "good fortune"
+    getting the set phrase's 福气 first), so that a change that loses
+    ground fails here, and the figures are printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.896, 0.98, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.904, 0.98, 0.94
 
     @classmethod
     def setUpClass(cls):
