@@ -263,6 +263,27 @@ def read_set_phrases(path, rules):
     return sorted(out.items())
 
 
+def character_first(phrases, lexicon):
+    """The set phrases with a rendering of one character moved to the
+    front when one of that character's senses is the phrase itself: the
+    program shows a symbol, and one character that says the phrase is the
+    symbol for it (福 "good fortune" before 福气, 龙 "Chinese dragon" before
+    中国龙)."""
+    exact = {}
+    for word_id, _, _, core, qualified, _, _, _ in lexicon.senses:
+        simp = lexicon.words[word_id - 1][0]
+        if len(simp) == 1 and len(core) > 1 and not qualified:
+            exact.setdefault(" ".join(core), set()).add(simp)
+    out = []
+    for key, renderings in phrases:
+        words = renderings.split(",")
+        single = [w for w in words[1:] if w in exact.get(key, ())]
+        if single:
+            words = single[:1] + [w for w in words if w != single[0]]
+        out.append((key, ",".join(words)))
+    return out
+
+
 def read_jieba(path):
     """{word: (count, tag)}: jieba's counts and part-of-speech tags."""
     counts = {}
@@ -1373,7 +1394,7 @@ def build(args):
     db.executemany("INSERT INTO sense_fts (rowid, tokens) VALUES (?, ?)",
                    [(i, " ".join(rules.tokens(s[2]))) for i, s in phrase_senses])
     db.executemany("INSERT INTO term VALUES (?,?,?,?)", sorted(term_rows))
-    db.executemany("INSERT INTO phrase VALUES (?,?)", src["phrases"])
+    db.executemany("INSERT INTO phrase VALUES (?,?)", character_first(src["phrases"], lex))
     db.executemany("INSERT INTO tree VALUES (?,?,?,?,?,?)",
                    [(i,) + n for i, n in enumerate(tree)])
     db.executescript("""

@@ -320,6 +320,10 @@ class PhrasePinyinChineseTest(unittest.TestCase):
             ("to live laugh love", "活着笑着爱着", 1, ()),
             ("i love you", "我爱你", 1, ()),
             ("eternal love", "永恒的爱", 1, ()),
+            # ... a one-character rendering whose sense is the phrase itself
+            # first: the symbol for it
+            ("chinese dragon", "龙", 1, ()),
+            ("vital energy", "气", 1, ()),
             # phrases without an entry or a set phrase: words put together
             # from their parts
             ("red dragon", "红龙", 1, ()),
@@ -438,16 +442,13 @@ class JudgedSetTest(unittest.TestCase):
     set, never used for tuning, is reported beside it.
 
     The goals are GOAL_TOP1 and GOAL_TOP5 with every phrase that the
-    dictionary holds found first.  The ranking reaches the top-1 and top-5
-    goals; of the 19 phrases, 18 give one of the judges' words first and
-    "good fortune" gives the set phrase's 福气, itself an entry whose sense
-    is exactly "good fortune", where the judges chose 福.  The floors hold
-    it at what it reaches now (top-1 228, top-5 247 of 252, 18 of 19
+    dictionary holds found first; the ranking reaches them.  The floors
+    hold it at what it reaches now (top-1 229, top-5 247 of 252, all 19
     phrases), so that a change that loses ground fails here, and the
     figures are printed with the goals."""
 
     GOAL_TOP1, GOAL_TOP5 = 0.90, 0.98
-    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.904, 0.98, 0.94
+    TOP1_FLOOR, TOP5_FLOOR, PHRASE_FLOOR = 0.908, 0.98, 1.0
 
     @classmethod
     def setUpClass(cls):
