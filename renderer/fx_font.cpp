@@ -507,18 +507,10 @@ void TFxFontEx::FillTextureRows(std::int32_t First, std::int32_t Last) {
     case tmTiled:
       DrawSmooth(fore, *graphic, TSmoothPlacement{0, double(top), k, k, true});
       break;
-    case tmStretched: {
-      // An icon lies on the text colour first, as StretchDrawGraphic does.
-      std::unique_ptr<TBitmap> onColour;
-      if (graphic->IsIcon()) {
-        onColour = std::make_unique<TBitmap>(graphic->Width(), graphic->Height(), pf24bit);
-        onColour->Canvas().Brush = TBrush{textColor, bsSolid};
-        onColour->Canvas().FillRect(Rect(0, 0, graphic->Width(), graphic->Height()));
-        onColour->Canvas().Draw(0, 0, *graphic);
-      }
-      DrawSmooth(fore, onColour ? *onColour : *graphic, TSmoothPlacement{0, double(top), W / GW, H / GH, false});
+    case tmStretched:
+      // An icon lies on the text colour.
+      DrawSmoothStretched(fore, *graphic, textColor, double(top), W / GW, H / GH);
       break;
-    }
     case tmCenter: {
       // k times the screen's place, which is rounded there.
       const TSize screen = prepared_ ? screenMask_ : TSize{SaturateInt32(RoundHalfEven(W / k)), SaturateInt32(RoundHalfEven(H / k))};

@@ -95,19 +95,10 @@ void DrawBackGroundBand(TBitmap& Band, const TFxLabel& Label, std::int32_t W, st
     case bmTiled:
       DrawSmooth(Band, *graphic, TSmoothPlacement{0, double(top), k, k, true});
       break;
-    case bmStretched: {
-      // An icon lies on the back colour first, as StretchDrawGraphic does.
-      std::unique_ptr<TBitmap> onColour;
-      if (graphic->IsIcon()) {
-        onColour = std::make_unique<TBitmap>(graphic->Width(), graphic->Height(), pf24bit);
-        onColour->Canvas().Brush = TBrush{canvas.Brush.Color, bsSolid};
-        onColour->Canvas().FillRect(Rect(0, 0, graphic->Width(), graphic->Height()));
-        onColour->Canvas().Draw(0, 0, *graphic);
-      }
-      DrawSmooth(Band, onColour ? *onColour : *graphic,
-                 TSmoothPlacement{0, double(top), double(W) / GW, double(H) / GH, false});
+    case bmStretched:
+      // An icon lies on the back colour.
+      DrawSmoothStretched(Band, *graphic, canvas.Brush.Color, double(top), double(W) / GW, double(H) / GH);
       break;
-    }
     case bmCenter:
       // k times the place on the picture at scale 1, which is rounded there.
       DrawSmooth(Band, *graphic,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "canvas.h"
 #include "graphic.h"
 
 namespace {
@@ -137,4 +138,18 @@ void DrawSmooth(TBitmap& target, const TGraphic& graphic, const TSmoothPlacement
       }
     }
   }
+}
+
+void DrawSmoothStretched(TBitmap& target, const TGraphic& graphic, TColor under, double Y, double ScaleX,
+                         double ScaleY) {
+  const TSmoothPlacement placement{0, Y, ScaleX, ScaleY, false};
+  if (!graphic.IsIcon()) {
+    DrawSmooth(target, graphic, placement);
+    return;
+  }
+  TBitmap onColour(graphic.Width(), graphic.Height(), pf24bit);
+  onColour.Canvas().Brush = TBrush{under, bsSolid};
+  onColour.Canvas().FillRect(Rect(0, 0, graphic.Width(), graphic.Height()));
+  onColour.Canvas().Draw(0, 0, graphic);
+  DrawSmooth(target, onColour, placement);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "types.h"
+
 class TBitmap;
 class TGraphic;
 
@@ -28,3 +30,8 @@ struct TSmoothPlacement {
 // fourth byte of a 32-bit target is left alone. Clipped to the target;
 // nothing for an empty picture, a scale <= 0 or another target format.
 void DrawSmooth(TBitmap& target, const TGraphic& graphic, const TSmoothPlacement& placement);
+// DrawSmooth of graphic stretched ScaleX x ScaleY with its top-left corner at
+// (0, Y); an icon lies on the colour `under` first, as StretchDrawGraphic
+// lays it.
+void DrawSmoothStretched(TBitmap& target, const TGraphic& graphic, TColor under, double Y, double ScaleX,
+                         double ScaleY);

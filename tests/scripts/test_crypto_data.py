@@ -541,14 +541,12 @@ class EcdictReadingTest(unittest.TestCase):
 
     def test_capitalised_headword_only_without_lower_case_row(self):
         import build_dictionary
-        filler = "".join("%s,n. 词\n" % "".join(chr(97 + (k // 26 ** i) % 26) for i in range(4))
-                         for k in range(100000))
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "ecdict.csv")
             with open(path, "w", encoding="utf-8") as f:
                 f.write("word,translation\nTao,n. (道家学说中的)道\nChina,n. 中国\n"
-                        "china,n. 瓷器\nUSA,n. 美国\n" + filler)
-            found = build_dictionary.read_ecdict(path)
+                        "china,n. 瓷器\nUSA,n. 美国\n")
+            found = build_dictionary.read_ecdict(path, min_words=1)
         self.assertEqual(found["tao"], [("n", "道")])
         self.assertEqual(found["china"], [("n", "瓷器")])
         self.assertNotIn("usa", found)
